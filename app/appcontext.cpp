@@ -1,0 +1,62 @@
+#include "app/appcontext.h"
+
+#include "app/servicesettings.h"
+#include "device/devicezu.h"
+#include "device/os.h"
+#include "device/poisadmin.h"
+#include "device/fixedrootsplatform.h"
+#include "download/downloadmanager.h"
+#include "download/resource.h"
+#include "server/adminserver.h"
+#include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
+
+AppContext &appContext()
+{
+    static AppContext context;
+    return context;
+}
+
+void createCoreObjects()
+{
+    AppContext &context = appContext();
+    if (!context.settings)
+        context.settings = new ServiceSettings;
+    context.messages = new MessagesManager;
+    context.programResource = new Resource(QStringLiteral("program"));
+    context.geoMapResource = new Resource(QStringLiteral("geo_map"));
+    context.managerResource = new Resource(QStringLiteral("qzm"));
+    context.poisAdmin = new PoisAdmin;
+    context.device = new DeviceZu;
+    context.os = new Os;
+    if (!context.settings->volumeRoots.isEmpty())
+        context.os->setVolumePlatform(std::make_unique<FixedRootsPlatform>(context.settings->volumeRoots));
+    context.downloadManager = new DownloadManager;
+    context.downloadManager->downloadDir = context.dataDir;
+    context.adminServer = new AdminServer;
+}
+
+void createLongLivedObjects()
+{
+    createCoreObjects();
+    appContext().window = new DeviceManager;
+}
+
+void destroyLongLivedObjects()
+{
+    AppContext &context = appContext();
+    delete context.window;
+    delete context.adminServer;
+    delete context.downloadManager;
+    delete context.os;
+    delete context.device;
+    delete context.poisAdmin;
+    delete context.managerResource;
+    delete context.geoMapResource;
+    delete context.programResource;
+    delete context.messages;
+    delete context.settings;
+    const QString dataDir = context.dataDir;
+    context = AppContext();
+    context.dataDir = dataDir;
+}

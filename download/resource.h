@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Update state of a resource; the values are those the workflow and the texts rely on.
+enum ResourceState {
+    UpToDate = 0,
+    UpdateAvailable = 1,
+    UpdateRequested = 2,
+    UpdateMandatory = 3,
+    DownloadIncomplete = 4,
+    CopyPending = 5,
+    CopyIncomplete = 6,
+    OnDevice = 7,
+    WaitingForProgram = 8,
+    ProgramCopied = 9
+};
+
+// One updatable package (device program, device map or the manager itself): what the
+// services offer, what is installed on the device and what is downloaded on the computer.
+class Resource : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Resource(const QString &typeWord, QObject *parent = nullptr);
+
+    void parseResource(const QDomDocument &document);
+    void resetResource();
+    void setUpdateState(int state);
+    // which 0 checks downloadFile, which 1 checks deviceFile.
+    bool verifyMd5(int which);
+    void computeUpdateState(int build);
+    // The self-update check of the manager resource.
+    void prepareSelfUpdate();
+    // False when file_name could name a file outside its folder (separators, "..", drive
+    // letters, control characters): such a package is never read, written or deleted.
+    bool hasSafeFileName() const;
+
+    QString name;
+    QString installedVersionText;
+    qint64 resource_id = 0;
+    QString resource_type;
+    QString release;
+    int installedBuild = -1;
+    int reportedBuild = 0;
+    QString date;
+    QString file_name;
+    QString host_url;
+    qint64 size = 0;
+    qint64 part_size = 0;
+    QString location;
+    QString status;
+    QDir deviceDir;
+    QString downloadUrl;
+    QString installedFileName;
+    int build_number = 0;
+    qint64 installedFileSize = 0;
+    qint64 downloadedBytes = 0;
+    int updateState = UpToDate;
+    std::unique_ptr<QCryptographicHash> md5Hasher;
+    QByteArray md5;
+    QFile installedFile;
+    QFile downloadFile;
+    QFile deviceFile;
+};

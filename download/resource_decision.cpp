@@ -1,0 +1,170 @@
+// What is installed on the device and downloaded on the computer, and the update state
+// that follows from it after each detection.
+#include "download/resource.h"
+
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "download/downloadmanager.h"
+#include "server/adminserver.h"
+#include "ui/devicemanager.h"
+
+#include <QFileInfo>
+
+namespace {
+
+void countPendingUpdate()
+{
+    if (DeviceManager *window = appContext().window)
+        ++window->pendingUpdates;
+}
+
+QString downloadDirectory()
+{
+    const AppContext &context = appContext();
+    if (context.downloadManager && !context.downloadManager->downloadDir.isEmpty())
+        return context.downloadManager->downloadDir;
+    return context.dataDir;
+}
+
+// The build in a map file name such as FR-1234-x.stm: the part between the first two "-".
+int buildFromMapName(const QString &fileName)
+{
+    bool ok = false;
+    const int build = fileName.section(QLatin1Char('-'), 1, 1).toInt(&ok);
+    return ok ? build : 0;
+}
+
+} // namespace
+
+void Resource::computeUpdateState(int build)
+{
+    const AppContext &context = appContext();
+    const DeviceZu *device = context.device;
+    const QString volumeRoot = device ? device->volumeRoot : QString();
+    const int deviceProgramBuild = device ? device->build : -1;
+
+    installedBuild = build;
+    const bool haveVolume = !volumeRoot.isEmpty();
+
+    if (name == QLatin1String("geo_map")) {
+        deviceDir.setPath(QStringLiteral("%1/maps").arg(volumeRoot));
+        const QFileInfoList maps = haveVolume
+            ? deviceDir.entryInfoList({QStringLiteral("*.stm"), QStringLiteral("*.bin")}, QDir::Files)
+            : QFileInfoList();
+        for (const QFileInfo &entry : maps) {
+            installedFile.setFileName(entry.absoluteFilePath());
+            installedFileName = entry.fileName();
+            installedFileSize = entry.size();
+            if (installedBuild == -1)
+                installedBuild = buildFromMapName(installedFileName);
+            installedVersionText = installedFileName.section(QLatin1Char('.'), 0, 0);
+            if (device && device->deviceId > 0 && installedBuild != reportedBuild && installedBuild > 0
+                && context.adminServer)
+                context.adminServer->setBuildNumber(device->deviceId, 0, installedBuild);
+        }
+    } else if (name == QLatin1String("program")) {
+        deviceDir.setPath(volumeRoot);
+        const QFileInfoList archives = haveVolume
+            ? deviceDir.entryInfoList({QStringLiteral("Cx_u_*.tar")}, QDir::Files)
+            : QFileInfoList();
+        if (!archives.isEmpty()) {
+            installedFile.setFileName(archives.first().absoluteFilePath());
+            installedFileName = archives.first().fileName();
+            installedFileSize = archives.first().size();
+        }
+        installedVersionText = QString::number(installedBuild);
+        if (installedVersionText.size() == 6)
+            installedVersionText = QStringLiteral("%1.%2-%3")
+                                       .arg(installedVersionText.at(0))
+                                       .arg(installedVersionText.at(1))
+                                       .arg(installedVersionText.right(4));
+    }
+
+    // A package whose name could leave its folder is never looked for, written or deleted.
+    if (!haveVolume || !hasSafeFileName()) {
+        deviceFile.setFileName(QString());
+        downloadFile.setFileName(QString());
+        downloadedBytes = 0;
+        updateState = UpToDate;
+        return;
+    }
+
+    // Without its folder on the volume (no "maps" yet) the package still belongs inside it.
+    const QString canonicalDir = deviceDir.canonicalPath();
+    deviceFile.setFileName(QStringLiteral("%1/%2").arg(canonicalDir.isEmpty() ? deviceDir.absolutePath()
+                                                                               : canonicalDir,
+                                                       file_name));
+    downloadFile.setFileName(QStringLiteral("%1/%2").arg(downloadDirectory(), file_name));
+    const QFileInfo downloaded(downloadFile.fileName());
+    downloadedBytes = downloaded.isFile() ? downloaded.size() : 0;
+    updateState = UpToDate;
+
+    const bool isProgram = name == QLatin1String("program");
+    const QFileInfo onDevice(deviceFile.fileName());
+
+    if (installedBuild <= 0 || (isProgram && (deviceProgramBuild <= 1258 || deviceProgramBuild == 191892))) {
+        if (onDevice.isFile() && onDevice.size() == size) {
+            updateState = OnDevice;
+        } else {
+            updateState = UpdateMandatory;
+            countPendingUpdate();
+        }
+    } else if (installedBuild != build_number) {
+        if (!isProgram)
+            updateState = deviceProgramBuild == 1259 ? WaitingForProgram : UpdateAvailable;
+        else if (installedBuild < build_number)
+            updateState = UpdateAvailable;
+    }
+
+    const bool downloadPresent = QFileInfo(downloadFile.fileName()).isFile();
+    if (onDevice.isFile() && onDevice.size() != size) {
+        if (onDevice.size() > size) {
+            deviceFile.close();
+            deviceFile.remove();
+        }
+        if (downloadPresent && downloadedBytes == size)
+            updateState = CopyIncomplete;
+        else if (downloadPresent)
+            updateState = DownloadIncomplete;
+        else
+            updateState = UpdateMandatory;
+        countPendingUpdate();
+    } else if (onDevice.isFile()) {
+        if (isProgram && updateState == UpdateAvailable) {
+            updateState = OnDevice;
+            countPendingUpdate();
+        }
+    } else if (updateState != UpToDate) {
+        if (downloadPresent && downloadedBytes == size && !verifyMd5(0)) {
+            downloadFile.remove();
+            downloadedBytes = 0;
+        }
+        const bool stillPresent = QFileInfo(downloadFile.fileName()).isFile();
+        if (stillPresent && downloadedBytes == size) {
+            if (updateState == UpdateMandatory) {
+                updateState = CopyPending;
+                countPendingUpdate();
+            }
+        } else if (stillPresent) {
+            updateState = DownloadIncomplete;
+            countPendingUpdate();
+        }
+    }
+}
+
+void DeviceZu::refreshDeviceResources(const QString &typeWord, int programBuild)
+{
+    const AppContext &context = appContext();
+    if (typeWord == QLatin1String("program")) {
+        if (programBuild <= 0)
+            programBuild = build;
+        context.programResource->installedBuild = programBuild;
+        context.programResource->computeUpdateState(programBuild);
+    } else if (typeWord == QLatin1String("geo_map")) {
+        context.geoMapResource->computeUpdateState(-1);
+    } else {
+        return;
+    }
+    if (context.window)
+        context.window->refreshResourceStatus(typeWord);
+}

@@ -1,0 +1,5 @@
+#include "download/resource.h"
+
+void Resource::prepareSelfUpdate()
+{
+}

@@ -1,0 +1,274 @@
+// The workflow engine: its two counters, the idle positions, the slots that move it,
+// positions it does not know, and clicks that arrive while a step is running.
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "server/adminserver.h"
+#include "testenvironment.h"
+#include "ui/devicemanager.h"
+#include "windowdriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void waitsWhileWorkIsOutstanding_data();
+    void waitsWhileWorkIsOutstanding();
+    void idlePositions_data();
+    void idlePositions();
+    void unlistedPositionsEndTheRun_data();
+    void unlistedPositionsEndTheRun();
+    void detectionWithoutDevice();
+    void connectAnotherDevice();
+    void returnCertificateDoesNotRunEngine();
+    void registrationWithoutSponsorSkipsMovement();
+    void clicksDuringAStepAreIgnored();
+};
+
+namespace {
+
+QString iniWithRoots(const QString &roots)
+{
+    return QStringLiteral("volume_roots=%1\n").arg(roots);
+}
+
+QStringList names(const char *spaceSeparated)
+{
+    return QString::fromLatin1(spaceSeparated).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void setButtons(WindowDriver &driver, const QStringList &names, bool enabled)
+{
+    for (const QString &name : names)
+        driver.control<QWidget>(name)->setEnabled(enabled);
+}
+
+} // namespace
+
+void TestEngine::waitsWhileWorkIsOutstanding_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download in flight") << true;
+    QTest::newRow("service request in flight") << false;
+}
+
+void TestEngine::waitsWhileWorkIsOutstanding()
+{
+    QFETCH(bool, download);
+
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    WindowDriver driver(window);
+    window->phase = 6;
+    window->step = 10;
+    if (download)
+        window->pendingRequest = 1;
+    else
+        context.adminServer->soaprequests = 2;
+
+    window->runEngine();
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
+    QCOMPARE(window->step, 10);
+
+    if (download) {
+        window->pendingRequestDone();
+    } else {
+        // The first answer leaves one request outstanding: still nothing happens.
+        --context.adminServer->soaprequests;
+        window->runEngine();
+        QVERIFY(!driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
+        --context.adminServer->soaprequests;
+        window->runEngine();
+    }
+    QVERIFY(driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
+    QVERIFY(driver.isShown(QStringLiteral("b_nouvelleVersion")));
+}
+
+void TestEngine::idlePositions_data()
+{
+    QTest::addColumn<int>("idleStep");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    QTest::addColumn<QString>("page");
+
+    QTest::newRow("0 waits for the owner") << 0 << names("b_quitter b_autreAppareil") << names("") << QString();
+    QTest::newRow("2 first detection") << 2 << names("b_quitter b_lancerDetection")
+                                       << names("b_autreAppareil b_continuer") << QStringLiteral("page_detection");
+    QTest::newRow("3 another device") << 3 << names("b_quitter b_lancerDetection")
+                                      << names("b_autreAppareil") << QStringLiteral("page_detection");
+    QTest::newRow("4 serial not found") << 4 << names("b_lancerDetection")
+                                        << names("b_quitter b_autreAppareil") << QString();
+    QTest::newRow("5 registered, continue") << 5 << names("b_continuer")
+                                            << names("b_quitter b_autreAppareil") << QString();
+    QTest::newRow("6 retry") << 6 << names("b_quitter b_continuer") << names("b_autreAppareil") << QString();
+    QTest::newRow("7 network failure") << 7 << names("b_quitter")
+                                       << names("b_autreAppareil b_continuer b_validerEnregistrement b_lancerDetection")
+                                       << QString();
+    QTest::newRow("10 newer manager") << 10 << names("b_quitter b_nouvelleVersion") << names("") << QString();
+}
+
+void TestEngine::idlePositions()
+{
+    QFETCH(int, idleStep);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    QFETCH(QString, page);
+
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    setButtons(driver, disabled, true);
+    setButtons(driver, enabled, false);
+    driver.control<QWidget>(QStringLiteral("pb_telechargement"))->show();
+    window->phase = 6;
+    window->step = idleStep;
+    window->runEngine();
+
+    for (const QString &name : enabled)
+        QVERIFY2(driver.isEnabled(name), qPrintable(name));
+    for (const QString &name : disabled)
+        QVERIFY2(!driver.isEnabled(name), qPrintable(name));
+    if (!page.isEmpty())
+        QCOMPARE(driver.currentPage(), page);
+    QVERIFY(!driver.isShown(QStringLiteral("pb_telechargement")));
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, idleStep);
+}
+
+void TestEngine::unlistedPositionsEndTheRun_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("phase above 6") << 7 << 0 << QString();
+    QTest::newRow("phase 0") << 0 << 0 << QString();
+    QTest::newRow("unknown detection step") << 1 << 999 << QString();
+    QTest::newRow("failed document in idle phase") << 6 << 901 << QString();
+    QTest::newRow("status lookup in progress") << 2 << 0 << QStringLiteral("?");
+    QTest::newRow("unknown status") << 2 << 0 << QStringLiteral("Q");
+}
+
+void TestEngine::unlistedPositionsEndTheRun()
+{
+    QFETCH(int, phase);
+    QFETCH(int, step);
+    QFETCH(QString, status);
+
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    if (!status.isEmpty())
+        context.device->status = status;
+    WindowDriver driver(window);
+    const bool quitEnabled = driver.isEnabled(QStringLiteral("b_quitter"));
+    window->phase = phase;
+    window->step = step;
+    window->runEngine();
+    // The run ended where it was, with the buttons left as they were.
+    QCOMPARE(window->phase, phase);
+    QCOMPARE(window->step, step);
+    QCOMPARE(driver.isEnabled(QStringLiteral("b_quitter")), quitEnabled);
+    QVERIFY(!window->engineBusy());
+}
+
+void TestEngine::detectionWithoutDevice()
+{
+    TestEnvironment probe(TestEnvironment::CoreOnly);
+    const QString emptyVolume = probe.makeFolder(QStringLiteral("empty-volume"));
+    TestEnvironment environment(TestEnvironment::WithWindow, iniWithRoots(emptyVolume));
+    DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    driver.button(QStringLiteral("b_lancerDetection"))->setEnabled(true);
+    driver.click(QStringLiteral("b_lancerDetection"));
+
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 2);
+    QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
+    QVERIFY(driver.isShown(QStringLiteral("l_detection")));
+    QVERIFY(!driver.isShown(QStringLiteral("l_nouvelleDetection")));
+    QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")), window->noDeviceTitle);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+}
+
+void TestEngine::connectAnotherDevice()
+{
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    window->connecterAutreAppareil();
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 3);
+    QVERIFY(driver.isShown(QStringLiteral("l_nouvelleDetection")));
+    QVERIFY(!driver.isShown(QStringLiteral("l_detection")));
+    QVERIFY(!driver.isShown(QStringLiteral("statutLabel")));
+    QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
+             QStringLiteral("Aucun assistant d'aide à la conduite connecté"));
+}
+
+void TestEngine::returnCertificateDoesNotRunEngine()
+{
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    window->phase = 5;
+    window->step = 50;
+    window->returnCertificate();
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 0);
+    QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
+    // The 6/0 controls come only with the next engine run.
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    window->runEngine();
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+}
+
+void TestEngine::registrationWithoutSponsorSkipsMovement()
+{
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    context.device->sponsorId.clear();
+    window->accountRole = 9;
+    window->phase = 4;
+    window->step = 710;
+    window->runEngine();
+    // 710 -> 800 (account look-up) -> 810 -> 900 -> 2/0 (status page of the device)
+    QCOMPARE(window->registrationMode, 1);
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 2);
+}
+
+void TestEngine::clicksDuringAStepAreIgnored()
+{
+    TestEnvironment probe(TestEnvironment::CoreOnly);
+    const QString volume = probe.makeFolder(QStringLiteral("volume"));
+    QDir(volume).mkpath(QStringLiteral("zu"));
+    QFile identity(volume + QStringLiteral("/zu/zu.vq"));
+    QVERIFY(identity.open(QIODevice::WriteOnly));
+    identity.write("ICCID=8933;IMEI=351234;BUILD=230017\n");
+    identity.close();
+
+    TestEnvironment environment(TestEnvironment::WithWindow, iniWithRoots(volume));
+    DeviceManager *window = appContext().window;
+    // Delivered while the checks step lets window events run: a click on "Connecter un
+    // appareil" and a service answer that runs the engine.
+    QMetaObject::invokeMethod(window, "connecterAutreAppareil", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window, [window] { window->runEngine(); }, Qt::QueuedConnection);
+    QVERIFY(QMetaObject::invokeMethod(window, "detecter", Qt::DirectConnection));
+    QCoreApplication::processEvents();
+    // The detection ran to its end on its own (no answer from the services: the page of a
+    // device without status); the click changed nothing.
+    QVERIFY(!window->engineBusy());
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 2);
+    QCOMPARE(appContext().device->imei, QStringLiteral("351234"));
+}
+
+QTEST_MAIN(TestEngine)
+#include "tst_engine.moc"

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QApplication;
+class QDomNode;
+class QLabel;
+class QPushButton;
+class Resource;
+
+namespace Ui {
+class DeviceManager;
+}
+
+// A modal question asked to the owner: a title, a text and buttons in order.
+struct QuestionBox
+{
+    QString title;
+    QString text;
+    struct Button {
+        QString text;
+        QString toolTip;
+        bool reject = false;
+    };
+    QList<Button> buttons;
+};
+
+// The program's only window. It also holds the workflow position and runs the workflow
+// engine: every operation is a walk through (phase, step) positions.
+class DeviceManager : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceManager(QWidget *parent = nullptr);
+    ~DeviceManager() override;
+
+    void connectControls(QApplication *application);
+    void resetControls();
+    void askForRedetection();
+    void setProgressValue(int percent);
+    void setListeTexte(const QString &text);
+    void hideTransferLabels();
+    void clearTransferLabels();
+
+    // Workflow engine.
+    void runEngine();
+    void pendingRequestDone();
+    // True while a step's work is running (for example a copy that lets window events through).
+    bool engineBusy() const { return m_engineDepth > 0; }
+    // True when a click must not move the workflow now.
+    bool userActionBlocked() const;
+
+    // Detection and status pages.
+    void startChecks();
+    void showDetectedDevice();
+    void applyDeviceType();
+    void showUnidentified();
+    void showStatusPage();
+    void showSerialNotFound();
+    void checkResources();
+    void refreshResourceStatus(const QString &typeWord);
+    void requestResourceDetails();
+
+    // Registration.
+    void showRegistrationPage();
+    void sendRegistration();
+
+    // Certificate page steps.
+    void showCertificatePage();
+    void finishCertificateDownload();
+    void failCertificateDownload();
+    void showCertificateOpened();
+
+    // Updates.
+    void showTwoStepInstructions();
+    void launchNewManager();
+    void showTransferProgress(const QString &title, qint64 total, float startPercent,
+                              float currentPercent, qint64 elapsedMs);
+    static QString formatKo(int bytes);
+
+    Ui::DeviceManager *ui = nullptr;
+    QApplication *application = nullptr;
+    int managerBuild = 96;
+    QString managerVersion = QStringLiteral("2.8");
+    int pendingUpdates = 0;
+    QString transferTitle;
+    qint64 displayedEstimate = 0;
+    int pendingRequest = 0;
+    QString certificateTemplate;
+    QString runImage = QStringLiteral("://zu_run");
+    QString usbImage = QStringLiteral("://zu_usb");
+    QString startImage = QStringLiteral("://zu_start");
+    int phase = 1;
+    int step = 0;
+    int userId = 0;
+    QString accountLogin;
+    QString accountPassword;
+    int accountRole = 0;
+    int sponsorRole = 0;
+    int registrationMode = 0;
+    QString detectedTitle;
+    QString unidentifiedTitle;
+    QString noDeviceTitle;
+    int languageId = 2;
+    // Instructions composed for a device that cannot be identified.
+    QString unidentifiedInstructions;
+    // Started by the checks step; a throttled copy is spread over time counted on it.
+    QElapsedTimer detectionClock;
+
+    // Seams that tests replace: the modal question (answers the index of the pressed
+    // button, -1 when closed), the information box, the desktop URL service and the
+    // engine's short wait.
+    std::function<int(const QuestionBox &)> askQuestion;
+    std::function<void(const QString &)> showInformation;
+    std::function<bool(const QUrl &)> openUrl;
+    std::function<void(int)> sleepMs;
+
+public slots:
+    void executeDownload();
+    void restartCopyAfterError();
+    void displayAlert(int code, int kind = 3, bool leftAligned = true, bool bold = false);
+    void displayMessage(const QString &text, int kind = 0, bool leftAligned = false, bool bold = false);
+    void connecterAutreAppareil();
+    void populateCountries(QDomNode *countries);
+    void terminate2StepsUpdate();
+    void miseAjourProgramme();
+    void miseAjourGeoMap();
+    void downloadCertificate();
+    void openCertificate();
+    void downloadReader();
+    void returnCertificate();
+    void pageCertificate();
+    void poisTransfer();
+    void linkToSite();
+    void linkToAccount(int mode = 0);
+    void linkToFirmwareUpdates();
+    void clearPoiFile();
+    void downloadPoiFile();
+    void downloadQzm();
+    void continueRegistration();
+
+private slots:
+    void detecter();
+    void enregistrement();
+    void validationEnregistrement();
+
+private:
+    void buildWindow();
+    // One step of the workflow; answers false when the position is not one the engine knows.
+    bool runStep();
+    bool runDetectionStep();
+    bool runStatusStep();
+    bool runUpdateStep();
+    bool runRegistrationStep();
+    bool runCertificateStep();
+    bool runIdleStep();
+    bool isRestingPosition() const;
+    void showImage(const QString &path);
+    void showPage(QWidget *page);
+    void letEventsRun();
+    void clearMessageAndAlert();
+    void applyTextStyle(QLabel *label, int kind, bool leftAligned, bool bold);
+    void disconnectContinue();
+    QString accountSignature() const;
+
+    int m_engineDepth = 0;
+    // Holds on pendingRequest taken while the owner must confirm (two-step update).
+    int m_confirmationHolds = 0;
+};

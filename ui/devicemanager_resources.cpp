@@ -1,0 +1,120 @@
+// Version texts and update buttons of the program and the map on the device page.
+#include "ui/devicemanager.h"
+
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "download/resource.h"
+#include "ui_devicemanager.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString fill(QString text, const QString &installed, const QString &offered)
+{
+    if (text.contains(QLatin1String("%2")))
+        return text.arg(installed, offered);
+    if (text.contains(QLatin1String("%1")))
+        return text.arg(installed);
+    return text;
+}
+
+bool fileExists(const QFile &file)
+{
+    return !file.fileName().isEmpty() && QFileInfo(file.fileName()).isFile();
+}
+
+} // namespace
+
+void DeviceManager::refreshResourceStatus(const QString &typeWord)
+{
+    const AppContext &context = appContext();
+    const bool isProgram = typeWord == QLatin1String("program");
+    if (!isProgram && typeWord != QLatin1String("geo_map"))
+        return;
+    Resource *resource = isProgram ? context.programResource : context.geoMapResource;
+    QLabel *label = isProgram ? ui->l_versionProgramme : ui->l_versionMap;
+
+    QString installed = resource->installedVersionText;
+    if (isProgram && (installed == QLatin1String("-1") || installed == QLatin1String("0")))
+        installed = QStringLiteral("1108");
+    const QString offered = resource->release;
+    const int state = resource->updateState;
+    const bool partial = fileExists(resource->downloadFile);
+    bool deviceFile = fileExists(resource->deviceFile);
+
+    if (!isProgram) {
+        QFont font = label->font();
+        font.setWeight(QFont::Normal);
+        label->setFont(font);
+        if (deviceFile && QFileInfo(resource->deviceFile.fileName()).size() == resource->size) {
+            // Takes effect at the next refresh; this text still speaks of the state on entry.
+            resource->setUpdateState(UpToDate);
+            deviceFile = false;
+        }
+    }
+
+    const QString resumed = tr("La mise à jour précédente s'est mal terminée:\nReprise du traitement");
+    const QString upToDate = tr("Version installée %1 : votre appareil est à jour.");
+    const QString upToDateVersion = resource->build_number < resource->installedBuild ? installed : offered;
+    QString text;
+    switch (state) {
+    case UpdateAvailable:
+    case UpdateRequested:
+        text = fill(tr("Version installée %1 :\nLa nouvelle version %2 doit être installée"), installed, offered);
+        break;
+    case UpdateMandatory:
+        text = tr("La mise à jour est indispensable. Elle est automatique.\nN'éteignez pas et ne déconnectez pas votre appareil");
+        break;
+    case DownloadIncomplete:
+        text = partial ? resumed : tr("Mise à jour en cours");
+        break;
+    case CopyPending:
+        if (deviceFile)
+            text = resumed;
+        else if (installed.isEmpty())
+            text = fill(tr("Aucun fichier installé :\nLa nouvelle version %2 doit être installée."), installed, offered);
+        else
+            text = fill(tr("Version installée %1 :\nLa nouvelle version %2 doit être installée."), installed, offered);
+        break;
+    case CopyIncomplete:
+        text = deviceFile ? tr("La mise à jour précédente s'est mal terminée:\nReprise du traitement.")
+                          : tr("Fichier non trouvé, mise à jour obligatoire.");
+        break;
+    case OnDevice:
+        text = isProgram ? fill(tr("Version installée %1 :\nLa nouvelle version %2 doit être activée."), installed, offered)
+                         : fill(upToDate, upToDateVersion, QString());
+        break;
+    case WaitingForProgram:
+        text = fill(tr("Version installée %1 : Mise à jour impossible tant que\nle nouveau programme n'est pas activé."),
+                    installed, offered);
+        break;
+    case UpToDate:
+    case ProgramCopied:
+        if (!isProgram || resource->installedBuild == context.device->build)
+            text = fill(upToDate, upToDateVersion, QString());
+        else
+            text = fill(tr("Version installée %1 :\nLa nouvelle version %2 doit être activée"), installed, offered);
+        break;
+    default:
+        break;
+    }
+    if (!resource->file_name.isEmpty() && !resource->hasSafeFileName())
+        text = tr("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\nContactez le support au 0 899 555 014");
+
+    const bool available = state == UpdateAvailable;
+    if (isProgram) {
+        label->setText(text);
+        ui->b_miseAJourProgram->setVisible(available);
+        ui->b_firmwareUpdates->setVisible(available);
+        ui->b_miseAJourProgram->setEnabled(available);
+    } else if (context.device->status == QLatin1String("#")) {
+        label->setText(tr("La version actuelle du programme ne permet\npas la mise à jour de la cartographie."));
+        ui->b_miseAJourGeoMap->setVisible(available);
+        ui->b_miseAJourGeoMap->setEnabled(false);
+    } else {
+        label->setText(text);
+        ui->b_miseAJourGeoMap->setVisible(available);
+        ui->b_miseAJourGeoMap->setEnabled(available);
+    }
+}
