@@ -11,6 +11,12 @@
 #include "ui/devicemanager.h"
 #include "ui/messagesmanager.h"
 
+// The pictures and icons are compiled into this static library: register them once.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 AppContext &appContext()
 {
     static AppContext context;
@@ -38,6 +44,7 @@ void createCoreObjects()
 
 void createLongLivedObjects()
 {
+    registerResources();
     createCoreObjects();
     appContext().window = new DeviceManager;
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QTranslator>
 #include <QUrl>
 
@@ -27,6 +28,8 @@ QNetworkProxy proxyFor(const QString &proxyOption, const QByteArray &environment
 int runManager(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // Tahoma is rarely installed outside Windows; a condensed face keeps the texts in their places.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
 
     GetOpt options(&application);
     bool help = false;

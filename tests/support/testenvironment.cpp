@@ -13,10 +13,16 @@ TestEnvironment::TestEnvironment(Objects objects, const QString &iniText)
 {
     qputenv("HOME", m_home->path().toLocal8Bit());
     QDir().mkpath(dataDir());
-    if (!iniText.isEmpty()) {
-        QFile ini(dataDir() + QStringLiteral("/qzm.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(iniText.toUtf8());
+    // Nothing in a test may reach the real hosts: every host defaults to a closed local port.
+    QFile ini(dataDir() + QStringLiteral("/qzm.ini"));
+    if (ini.open(QIODevice::WriteOnly)) {
+        for (const char *key : {"device_services_url", "common_services_url", "download_url", "portal_url",
+                                "site_url", "reader_url"}) {
+            if (!iniText.contains(QLatin1String(key) + QLatin1Char('=')))
+                ini.write(QByteArray(key) + "=http://127.0.0.1:1\n");
+        }
+        ini.write(iniText.toUtf8());
+        ini.close();
     }
     AppContext &context = appContext();
     destroyLongLivedObjects();

@@ -238,10 +238,11 @@ void TestEngine::registrationWithoutSponsorSkipsMovement()
     window->phase = 4;
     window->step = 710;
     window->runEngine();
-    // 710 -> 800 (account look-up) -> 810 -> 900 -> 2/0 (status page of the device)
+    // 710 -> 800: the account look-up is sent at once, without a loyalty movement.
     QCOMPARE(window->registrationMode, 1);
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 2);
+    QCOMPARE(window->phase, 4);
+    QCOMPARE(window->step, 810);
+    QCOMPARE(context.adminServer->soaprequests, 1);
 }
 
 void TestEngine::clicksDuringAStepAreIgnored()
@@ -261,12 +262,11 @@ void TestEngine::clicksDuringAStepAreIgnored()
     QMetaObject::invokeMethod(window, "connecterAutreAppareil", Qt::QueuedConnection);
     QMetaObject::invokeMethod(window, [window] { window->runEngine(); }, Qt::QueuedConnection);
     QVERIFY(QMetaObject::invokeMethod(window, "detecter", Qt::DirectConnection));
-    QCoreApplication::processEvents();
-    // The detection ran to its end on its own (no answer from the services: the page of a
-    // device without status); the click changed nothing.
-    QVERIFY(!window->engineBusy());
+    // The detection ran on its own until the services failed to answer (6/7); the click
+    // changed nothing.
+    QTRY_VERIFY(appContext().adminServer->soaprequests == 0 && !window->engineBusy());
     QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 2);
+    QCOMPARE(window->step, 7);
     QCOMPARE(appContext().device->imei, QStringLiteral("351234"));
 }
 

@@ -1,0 +1,11 @@
+#include "device/fixedrootsplatform.h"
+
+FixedRootsPlatform::FixedRootsPlatform(const QStringList &roots) : m_roots(roots) {}
+
+QFileInfoList FixedRootsPlatform::candidateVolumes() const
+{
+    QFileInfoList volumes;
+    for (const QString &root : m_roots)
+        volumes << QFileInfo(root);
+    return volumes;
+}

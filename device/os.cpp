@@ -1,0 +1,174 @@
+#include "device/os.h"
+
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "device/poisadmin.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+Os::Os(QObject *parent) : QObject(parent)
+{
+#if defined(Q_OS_WIN)
+    platformKind = 2;
+#elif defined(Q_OS_MACOS)
+    platformKind = 0;
+#else
+    platformKind = 1;
+#endif
+}
+
+Os::~Os() = default;
+
+void Os::setVolumePlatform(std::unique_ptr<VolumePlatform> platform)
+{
+    m_platform = std::move(platform);
+}
+
+VolumePlatform *Os::platform(std::unique_ptr<VolumePlatform> &holder) const
+{
+    if (m_platform)
+        return m_platform.get();
+    holder = VolumePlatform::create(platformKind);
+    return holder.get();
+}
+
+void Os::listVolumes()
+{
+    std::unique_ptr<VolumePlatform> holder;
+    // An unknown platform kind lists nothing and keeps the previous list.
+    if (VolumePlatform *volumePlatform = platform(holder))
+        volumes = volumePlatform->candidateVolumes();
+}
+
+bool Os::detectDevice()
+{
+    listVolumes();
+    DeviceZu *device = appContext().device;
+    if (!device)
+        return false;
+
+    // Every volume is visited: with two devices connected, the last one is kept.
+    bool found = false;
+    QString deviceVolumeRoot;
+    for (const QFileInfo &volume : std::as_const(volumes)) {
+        if (!volume.isDir())
+            continue;
+        const QString root = volume.absoluteFilePath();
+        if (!QDir(root).exists(QStringLiteral("zu")))
+            continue;
+        // E:/ gives E://zu; the doubled separator does no harm and keeps E:/ as the root.
+        const QString serialPath = root + QStringLiteral("/zu");
+        device->setSerialDir(serialPath);
+        if (!device->serialDir.exists(QStringLiteral("zu.vq")))
+            continue;
+        device->volumeRoot = serialPath.left(serialPath.lastIndexOf(QLatin1Char('/')));
+        if (device->readIdentityFile(serialPath + QStringLiteral("/zu.vq"))) {
+            found = true;
+            deviceVolumeRoot = device->volumeRoot;
+        } else if (found) {
+            // A volume whose identity cannot be read does not count: the identity read
+            // earlier must stay with its own volume, where updates will be copied.
+            device->volumeRoot = deviceVolumeRoot;
+        }
+    }
+    if (found)
+        readDiskSpace(device->volumeRoot);
+    return found;
+}
+
+void Os::readDiskSpace(const QString &root)
+{
+    deviceRoot.setPath(root);
+    totalBytes = 0;
+    totalFreeBytes = 0;
+    freeBytesAvailable = 0;
+    std::unique_ptr<VolumePlatform> holder;
+    VolumePlatform *volumePlatform = platform(holder);
+    DiskSpace space;
+    if (volumePlatform && volumePlatform->queryDiskSpace(root, &space)) {
+        totalBytes = space.totalBytes;
+        totalFreeBytes = space.totalFreeBytes;
+        freeBytesAvailable = space.freeBytesAvailable;
+    }
+}
+
+bool Os::preparePoiFiles()
+{
+    PoisAdmin *poisAdmin = appContext().poisAdmin;
+    if (!poisAdmin)
+        return false;
+    // Bound to the device just detected even when it has no POI file yet: a download from
+    // the account must write to this device, never to the files of a previous one.
+    for (QFile *file : { &poisAdmin->poiFile, &poisAdmin->backupFile }) {
+        if (file->isOpen())
+            file->close();
+    }
+    poisAdmin->poiFile.setFileName(deviceRoot.filePath(QStringLiteral("poi.vq")));
+    poisAdmin->backupFile.setFileName(deviceRoot.filePath(QStringLiteral("poi.bkp")));
+    return deviceRoot.exists(QStringLiteral("poi.vq"));
+}
+
+namespace {
+
+// Copies source to target through a temporary file that replaces target only once the
+// whole copy is written: a failed copy leaves the previous target as it was.
+bool copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = in.read(buffer.data(), buffer.size());
+        if (count < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (count == 0)
+            break;
+        // A full volume shows as a short write without an error: never commit it.
+        if (out.write(buffer.constData(), count) != count) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    return out.commit();
+}
+
+} // namespace
+
+bool Os::backupAndResetPoiFile(bool writeMarker)
+{
+    PoisAdmin *poisAdmin = appContext().poisAdmin;
+    if (!poisAdmin)
+        return false;
+    QFile &poiFile = poisAdmin->poiFile;
+    const QString poiPath = poiFile.fileName();
+    const QString backupPath = deviceRoot.filePath(QStringLiteral("poi.bkp"));
+    if (poiPath.isEmpty())
+        return false;
+    if (poiFile.isOpen())
+        poiFile.close();
+
+    // Without a complete backup the driver's POIs would be lost: keep the POI file.
+    if (!copyReplacing(poiPath, backupPath)) {
+        qWarning("POI file not saved to %s", qPrintable(backupPath));
+        return false;
+    }
+    if (!poiFile.remove())
+        return false;
+
+    if (!poiFile.open(QIODevice::WriteOnly)) {
+        // Erased and saved; the device recreates its file with the next POI.
+        qWarning("POI file not recreated: %s", qPrintable(poiFile.errorString()));
+        return true;
+    }
+    if (writeMarker)
+        poiFile.write(";", 1);
+    poiFile.close();
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "device/volumeplatform.h"
+
+#include <QDir>
+#include <QFileInfoList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Knows how the system presents the device volume: lists the candidate volumes, finds the
+// one that holds the device's identity folder, measures it, and handles the POI file and
+// its backup at its root. It also holds the values of the settings file.
+class Os : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Os(QObject *parent = nullptr);
+    ~Os() override;
+
+    // Fills volumes with the candidate volume roots of the platform.
+    void listVolumes();
+    // Scans every candidate volume; the last one whose "zu" folder holds a readable "zu.vq"
+    // is the device. True when one was found; then the volume is measured.
+    bool detectDevice();
+    // Makes root the device root and measures it; the three counts are 0 when the query fails.
+    void readDiskSpace(const QString &root);
+
+    // Binds the POI file and its backup at the device root; true when "poi.vq" is there.
+    bool preparePoiFiles();
+    // Saves "poi.vq" as "poi.bkp" and recreates it empty (or holding ";" with writeMarker).
+    // False, with the POI file left in place, when the backup or the deletion fails.
+    bool backupAndResetPoiFile(bool writeMarker);
+
+    // Reads and brings up to date the settings file in the data directory.
+    void readSettings();
+
+    // Replaces the platform's own volume listing and free-space query.
+    void setVolumePlatform(std::unique_ptr<VolumePlatform> platform);
+
+    qint64 totalBytes = 0;
+    qint64 totalFreeBytes = 0;
+    qint64 freeBytesAvailable = 0;
+    int lastBuild = 0;
+    QString applicationDir;
+    QString applicationName;
+    QString lastApplicationDir;
+    QString lastApplicationName;
+    // An empty path: the current directory until a device is found.
+    QDir deviceRoot{ QString() };
+    // 0 = macOS, 1 = Linux, 2 = Windows.
+    int platformKind = 1;
+    QFileInfoList volumes;
+
+signals:
+    void deviceDetected(bool detected);
+
+private:
+    // The replacement platform when one was set, otherwise the one of platformKind (held in
+    // holder); null for an unknown kind.
+    VolumePlatform *platform(std::unique_ptr<VolumePlatform> &holder) const;
+
+    std::unique_ptr<VolumePlatform> m_platform;
+};

@@ -1,0 +1,163 @@
+#include "device/poisadmin.h"
+
+#include "device/devicelines.h"
+#include "device/pois.h"
+
+#include <QSaveFile>
+
+namespace {
+
+// The values of the last fields seen. They run over the whole file: a POI line that lacks
+// a field takes the value of the previous line that had it.
+struct RunningValues
+{
+    qint64 fixSec = 0;
+    QString dateTime;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double speed = 0.0;
+    int track = 0;
+    QString roadName;
+    QString description;
+    QString transfer;
+};
+
+double decimalOrZero(const QByteArray &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+// Examines the fields of one line (without its line end) into values; true for a POI line.
+bool examineLine(const QByteArray &content, RunningValues &values)
+{
+    bool isPoi = false;
+    const QList<QByteArray> fields = DeviceLines::entries(content);
+    for (const QByteArray &field : fields) {
+        const QByteArray key = DeviceLines::keyOf(field);
+        const QByteArray value = DeviceLines::valueOf(field);
+        // Every field clears these two: they stay set only when theirs is the last field.
+        values.description.clear();
+        values.transfer.clear();
+        if (key == "TYPE") {
+            if (value != "POI")
+                break;
+            isPoi = true;
+        } else if (key == "FIX_SEC") {
+            const qsizetype dot = value.indexOf('.');
+            bool ok = false;
+            const qint64 seconds = (dot < 0 ? value : value.first(dot)).toLongLong(&ok, 10);
+            values.fixSec = ok ? seconds : 0;
+        } else if (key == "DATETIME") {
+            values.dateTime = QString::fromLatin1(value);
+        } else if (key == "LAT") {
+            values.latitude = decimalOrZero(value);
+        } else if (key == "LON") {
+            values.longitude = decimalOrZero(value);
+        } else if (key == "SPEED") {
+            values.speed = decimalOrZero(value);
+        } else if (key == "TRACK") {
+            bool ok = false;
+            const int track = value.toInt(&ok, 10);
+            values.track = ok ? track : 0;
+        } else if (key == "RNAME") {
+            // The device writes its texts in UTF-8.
+            values.roadName = QString::fromUtf8(value);
+        } else if (key == "DESC") {
+            values.description = QString::fromUtf8(value);
+        } else if (key == "TRANSFER") {
+            values.transfer = QString::fromUtf8(value);
+        }
+    }
+    return isPoi;
+}
+
+} // namespace
+
+PoisAdmin::PoisAdmin(QObject *parent) : QObject(parent) {}
+
+PoisAdmin::~PoisAdmin()
+{
+    clear();
+}
+
+int PoisAdmin::read()
+{
+    if (!pois.isEmpty())
+        return int(pois.size());
+
+    if (poiFile.fileName().isEmpty() || backupFile.fileName().isEmpty())
+        return 0;
+    if (!poiFile.open(QIODevice::ReadOnly))
+        return 0;
+    // The marked copy replaces the backup only once it is complete, so that a full or
+    // removed volume never leaves a truncated backup in place of the previous one.
+    QSaveFile backup(backupFile.fileName());
+    if (!backup.open(QIODevice::WriteOnly)) {
+        poiFile.close();
+        return 0;
+    }
+
+    // Lines are handled as the bytes the device wrote: the backup is a faithful copy of
+    // the POI file, each line keeping its own ending, with only the transfer marks added.
+    static const QByteArray transferMark = QByteArrayLiteral(";TRANSFER=true");
+    RunningValues values;
+    bool readFailed = false;
+    // A full volume shows as a short write without an error: never commit such a copy.
+    auto write = [&backup](const QByteArray &bytes) {
+        if (backup.write(bytes) != bytes.size())
+            backup.cancelWriting();
+    };
+    while (!poiFile.atEnd()) {
+        QByteArray chunk = DeviceLines::readLine(poiFile);
+        if (chunk.isEmpty()) {
+            readFailed = true;
+            break;
+        }
+        if (!chunk.endsWith('\n') && !poiFile.atEnd()) {
+            // Far longer than any line the device writes: copied unchanged, not examined,
+            // and never held in memory whole.
+            write(chunk);
+            while (!chunk.endsWith('\n') && !poiFile.atEnd()) {
+                chunk = DeviceLines::readLine(poiFile);
+                if (chunk.isEmpty()) {
+                    readFailed = true;
+                    break;
+                }
+                write(chunk);
+            }
+            continue;
+        }
+
+        const QByteArray content = DeviceLines::withoutLineEnd(chunk);
+        QByteArray line = content;
+        if (examineLine(content, values)) {
+            if (values.transfer != QLatin1String("true")) {
+                pois.append(new Pois(values.fixSec, values.dateTime, values.longitude,
+                                     values.latitude, values.speed, values.track,
+                                     values.roadName, values.description, values.transfer));
+            }
+            if (values.transfer.isEmpty())
+                line += transferMark;
+        }
+        line += chunk.sliced(content.size());
+        write(line);
+    }
+    const QString readError = poiFile.errorString();
+    poiFile.close();
+    if (readFailed) {
+        // A partial copy must not replace the previous backup.
+        backup.cancelWriting();
+        qWarning("POI file not fully read: %s", qPrintable(readError));
+    } else if (!backup.commit()) {
+        qWarning("POI backup not written: %s", qPrintable(backup.errorString()));
+    }
+    return int(pois.size());
+}
+
+void PoisAdmin::clear()
+{
+    qDeleteAll(pois);
+    pois.clear();
+}

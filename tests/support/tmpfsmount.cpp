@@ -1,0 +1,49 @@
+#include "tmpfsmount.h"
+
+#include <QProcess>
+
+namespace {
+
+// Runs a system command; answers its error output, empty on success.
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return program + QStringLiteral(" could not be started");
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return QString();
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return error.isEmpty() ? program + QStringLiteral(" failed") : error;
+}
+
+} // namespace
+
+TmpfsMount::TmpfsMount(const QString &size)
+{
+#ifdef Q_OS_LINUX
+    if (!m_folder.isValid()) {
+        m_failure = QStringLiteral("no temporary folder to mount on");
+        return;
+    }
+    m_failure = run(QStringLiteral("mount"),
+                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_folder.path() });
+    m_mounted = m_failure.isEmpty();
+    if (!m_mounted)
+        m_failure = QStringLiteral("cannot mount a tmpfs here: ") + m_failure;
+#else
+    Q_UNUSED(size);
+    m_failure = QStringLiteral("tmpfs volumes exist only on Linux");
+#endif
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (!m_mounted)
+        return;
+    const QString error = run(QStringLiteral("umount"), { m_folder.path() });
+    if (!error.isEmpty())
+        qWarning("tmpfs at %s not unmounted: %s", qPrintable(m_folder.path()), qPrintable(error));
+}

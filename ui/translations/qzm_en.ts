@@ -1,0 +1,629 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
+<context>
+    <name>DeviceManager</name>
+    <message>
+        <source>QuorvelZuManager</source>
+        <translation>QuorvelZuManager</translation>
+    </message>
+    <message>
+        <source>Type de l&apos;appareil :</source>
+        <translation>Device type:</translation>
+    </message>
+    <message>
+        <source>Nom de l&apos;appareil :</source>
+        <translation>Device name:</translation>
+    </message>
+    <message>
+        <source>Programme :</source>
+        <translation>Software:</translation>
+    </message>
+    <message>
+        <source>Mettre à jour</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Voir les mises à jour</source>
+        <translation>View updates</translation>
+    </message>
+    <message>
+        <source>Cartographie :</source>
+        <translation>Maps:</translation>
+    </message>
+    <message>
+        <source>Nommez votre appareil</source>
+        <translation>Name your device</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <source>Prénom</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <source>Nom de l&apos;appareil</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <source>Véhicule</source>
+        <translation>Vehicle</translation>
+    </message>
+    <message>
+        <source>Immatriculation</source>
+        <translation>Registration number</translation>
+    </message>
+    <message>
+        <source>Détection de votre Quorvel Tessalis</source>
+        <translation>Detecting your Quorvel Tessalis</translation>
+    </message>
+    <message>
+        <source>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.0//EN&quot; &quot;http://www.w3.org/TR/REC-html40/strict.dtd&quot;&gt;
+&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;style type=&quot;text/css&quot;&gt;
+p, li { white-space: pre-wrap; }
+&lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Tahoma&apos;; font-size:9pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;1) Allumez l&apos;appareil si il est éteint.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;2) Lorsque l&apos;appareil est en fonctionnement, connectez-votre appareil à votre ordinateur à l&apos;aide du cable USB.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;3) Attendez que votre appareil affiche &amp;quot;Communication usb établie&amp;quot; comme indiqué sur l&apos;image.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;4) Fermez la fenêtre  &amp;quot;Exchange&amp;quot; qui s&apos;est ouverte sur votre PC&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;5) Appuyez sur le bouton &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Lancer la détection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;6) Si l&apos;appareil n&apos;est pas détecté au bout de quelques secondes, rappuyez sur le bouton &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Lancer la détection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;7) Si l&apos;appareil n&apos;est pas reconnu par l&apos;ordinateur ou s&apos;il n&apos;est pas détecté par le manager contactez le support au 0 899 555 014.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.0//EN&quot; &quot;http://www.w3.org/TR/REC-html40/strict.dtd&quot;&gt;
+&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;style type=&quot;text/css&quot;&gt;
+p, li { white-space: pre-wrap; }
+&lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Tahoma&apos;; font-size:9pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;1) Switch the device on if it is off.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;2) When the device is running, connect it to your computer with the USB cable.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;3) Wait until your device displays &amp;quot;Communication usb établie&amp;quot; (USB connection established) as shown in the picture.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;4) Close the &amp;quot;Exchange&amp;quot; window that opened on your PC&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;5) Click &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Start detection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;6) If the device is not detected within a few seconds, click again &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Start detection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;7) If the device is not recognised by the computer or not detected by the manager, contact support on 0 899 555 014.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.0//EN&quot; &quot;http://www.w3.org/TR/REC-html40/strict.dtd&quot;&gt;
+&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;style type=&quot;text/css&quot;&gt;
+p, li { white-space: pre-wrap; }
+&lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Tahoma&apos;; font-size:9pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;1) Ejectez l&apos;appareil et déconnectez le de votre ordinateur&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;2) Laisser le nouveau programme s&apos;installer si nécessaire&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;3) Allumez le nouvel appareil si il est éteint.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;4) Connectez le à votre ordinateur &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;5) Attendez que votre appareil affiche &amp;quot;Communication usb établie&amp;quot; comme indiqué sur l&apos;image.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;6) Appuyez sur le bouton &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Lancer la détection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;7) Si l&apos;appareil n&apos;est pas détecté au bout de quelques secondes, rappuyez sur  sur le bouton  &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Lancer la détection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;8) Si l&apos;appareil n&apos;est pas reconnu par l&apos;ordinateur ou s&apos;il n&apos;est pas détecté par le manager contactez  le support au 0 899 555 014.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.0//EN&quot; &quot;http://www.w3.org/TR/REC-html40/strict.dtd&quot;&gt;
+&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;style type=&quot;text/css&quot;&gt;
+p, li { white-space: pre-wrap; }
+&lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Tahoma&apos;; font-size:9pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;1) Eject the device and disconnect it from your computer&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;2) Let the new software install if needed&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;3) Switch the device back on if it is off.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;4) Connect it to your computer &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;5) Wait until your device displays &amp;quot;Communication usb établie&amp;quot; (USB connection established) as shown in the picture.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;6) Click &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Start detection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;7) If the device is not detected within a few seconds, click again  &lt;/span&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;; font-weight:600;&quot;&gt;&amp;quot;Start detection&amp;quot;.&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;MS Shell Dlg 2&apos;;&quot;&gt;8) If the device is not recognised by the computer or not detected by the manager, contact support on 0 899 555 014.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Enregistrement de votre Quorvel Tessalis</source>
+        <translation>Registering your Quorvel Tessalis</translation>
+    </message>
+    <message>
+        <source>Veuillez saisir vos identifiants</source>
+        <translation>Please enter your login details</translation>
+    </message>
+    <message>
+        <source>Identifiant</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>Mot de passe</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Origine de l&apos;achat</source>
+        <translation>Purchased from</translation>
+    </message>
+    <message>
+        <source>Date d&apos;acquisition</source>
+        <translation>Purchase date</translation>
+    </message>
+    <message>
+        <source>Lieu d&apos;acquisition</source>
+        <translation>Place of purchase</translation>
+    </message>
+    <message>
+        <source>Pays</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>Donnez un nom à votre appareil</source>
+        <translation>Give your device a name</translation>
+    </message>
+    <message>
+        <source>Parrainage</source>
+        <translation>Referral</translation>
+    </message>
+    <message>
+        <source>Identifiant de votre parrain</source>
+        <translation>Your referrer&apos;s username</translation>
+    </message>
+    <message>
+        <source>Certificat de mise en conformité</source>
+        <translation>Certificate of compliance</translation>
+    </message>
+    <message>
+        <source>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.0//EN&quot; &quot;http://www.w3.org/TR/REC-html40/strict.dtd&quot;&gt;
+&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;style type=&quot;text/css&quot;&gt;
+p, li { white-space: pre-wrap; }
+&lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Tahoma&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;L&apos;appareil connecté contient une base de données et un logiciel interne certifiés&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;conformes à la loi française et bénéficiant de la certification &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;NF assistant d&apos;aide à la conduite. &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Le certificat de mise en conformité N° $num$ a été établi pour cet appareil. &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Vous pouvez télécharger ce document puis l&apos;ouvrir afin de l&apos;imprimer.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.0//EN&quot; &quot;http://www.w3.org/TR/REC-html40/strict.dtd&quot;&gt;
+&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;style type=&quot;text/css&quot;&gt;
+p, li { white-space: pre-wrap; }
+&lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Tahoma&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;The connected device contains a certified database and firmware&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;compliant with French law and holding the &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;NF driving assistant certification. &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Certificate of compliance No. $num$ has been issued for this device. &lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;You can download this document and then open it to print it.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Générer et Télécharger le document</source>
+        <translation>Generate and download the document</translation>
+    </message>
+    <message>
+        <source>Ouvrir le document</source>
+        <translation>Open the document</translation>
+    </message>
+    <message>
+        <source>Retour accueil</source>
+        <translation>Back to home</translation>
+    </message>
+    <message>
+        <source>Télécharger Acrobat reader</source>
+        <translation>Download Acrobat Reader</translation>
+    </message>
+    <message>
+        <source>votre assistant d&apos;aide à la conduite N° xxxxxxxxxx a été détecté sur le volume </source>
+        <translation>Your driving assistant No. xxxxxxxxxx has been detected on the volume </translation>
+    </message>
+    <message>
+        <source>ICCID:</source>
+        <translation>ICCID:</translation>
+    </message>
+    <message>
+        <source>Statut :</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Transférer les POI*</source>
+        <translation>Transfer POI*</translation>
+    </message>
+    <message>
+        <source>Effacer les POI*</source>
+        <translation>Delete POI*</translation>
+    </message>
+    <message>
+        <source>Charger les POI*</source>
+        <translation>Load POI*</translation>
+    </message>
+    <message>
+        <source>Connecter un appareil</source>
+        <translation>Connect a device</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Lancer la détection</source>
+        <translation>Start detection</translation>
+    </message>
+    <message>
+        <source>Valider l&apos;enregistrement</source>
+        <translation>Confirm registration</translation>
+    </message>
+    <message>
+        <source>Certificat</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>Rejoindre mon compte</source>
+        <translation>Go to my account</translation>
+    </message>
+    <message>
+        <source>Télécharger la dernière version</source>
+        <translation>Download the latest version</translation>
+    </message>
+    <message>
+        <source>Quitter le manager</source>
+        <translation>Quit the manager</translation>
+    </message>
+    <message>
+        <source>Progression du Téléchargement </source>
+        <translation>Download progress </translation>
+    </message>
+    <message>
+        <source>Taille fichier</source>
+        <translation>File size</translation>
+    </message>
+    <message>
+        <source>Transférés</source>
+        <translation>Transferred</translation>
+    </message>
+    <message>
+        <source>Restant</source>
+        <translation>Remaining</translation>
+    </message>
+    <message>
+        <source>Temps estimé</source>
+        <translation>Estimated time</translation>
+    </message>
+    <message>
+        <source>Passé</source>
+        <translation>Elapsed</translation>
+    </message>
+    <message>
+        <source>QuorvelZuManager ver %1 build %2</source>
+        <translation>QuorvelZuManager ver %1 build %2</translation>
+    </message>
+    <message>
+        <source>* POI : Points d’Intérêt géolocalisés à partir de votre télécommande</source>
+        <translation>* POI: points of interest geotagged from your remote control</translation>
+    </message>
+    <message>
+        <source>Votre assistant d&apos;aide à la conduite N° xxxxxxxxxx a été détecté sur yyyyyyyyyy</source>
+        <translation>Your driving assistant No. xxxxxxxxxx has been detected on yyyyyyyyyy</translation>
+    </message>
+    <message>
+        <source>Assistant d&apos;aide à la conduite connecté mais non identifié</source>
+        <translation>Driving assistant connected but not identified</translation>
+    </message>
+    <message>
+        <source>Aucun assistant d&apos;aide à la conduite connecté</source>
+        <translation>No driving assistant connected</translation>
+    </message>
+    <message>
+        <source>Transferer les POI* sur votre compte</source>
+        <translation>Transfer the POI* to your account</translation>
+    </message>
+    <message>
+        <source>Efface tous les POI* sur l&apos;appareil et sur votre compte</source>
+        <translation>Deletes all POI* on the device and in your account</translation>
+    </message>
+    <message>
+        <source>Télécharger les POI* depuis votre compte sur l&apos;appareil</source>
+        <translation>Download the POI* from your account to the device</translation>
+    </message>
+    <message>
+        <source>Relancer la détection</source>
+        <translation>Restart detection</translation>
+    </message>
+    <message>
+        <source>Attention : avant de débrancher veuillez utiliser la procédure d&apos;éjection de votre ordinateur.
+</source>
+        <translation>Warning: before unplugging, please use your computer&apos;s eject procedure.
+</translation>
+    </message>
+    <message>
+        <source>Téléchargement de la cartographie</source>
+        <translation>Downloading maps</translation>
+    </message>
+    <message>
+        <source>Téléchargement du programme</source>
+        <translation>Downloading software</translation>
+    </message>
+    <message>
+        <source>Téléchargement dernière version</source>
+        <translation>Downloading the latest version</translation>
+    </message>
+    <message>
+        <source>Reprise du téléchargement de la cartographie</source>
+        <translation>Resuming the maps download</translation>
+    </message>
+    <message>
+        <source>Reprise du téléchargement du programme</source>
+        <translation>Resuming the software download</translation>
+    </message>
+    <message>
+        <source>Copie de la cartographie sur l&apos;appareil</source>
+        <translation>Copying maps to the device</translation>
+    </message>
+    <message>
+        <source>Copie du programme sur l&apos;appareil</source>
+        <translation>Copying software to the device</translation>
+    </message>
+    <message>
+        <source>Reprise de la copie du fichier</source>
+        <translation>Resuming the file copy</translation>
+    </message>
+    <message>
+        <source>Mise à jour terminée, appuyez sur &apos;continuer&apos;</source>
+        <translation>Update finished, click &apos;Continue&apos;</translation>
+    </message>
+    <message>
+        <source>Votre abonnement a bien été enregistré, cliquez sur le bouton Continuer</source>
+        <translation>Your subscription has been registered, click the Continue button</translation>
+    </message>
+    <message>
+        <source>Votre parainage a bien été enregistré, cliquez sur le bouton Continuer</source>
+        <translation>Your referral has been registered, click the Continue button</translation>
+    </message>
+    <message>
+        <source>Start detection</source>
+        <translation>Start detection</translation>
+    </message>
+    <message>
+        <source>Mise à jour du programme en cours
+</source>
+        <translation>Software update in progress
+</translation>
+    </message>
+    <message>
+        <source>Veuillez ne pas éteindre votre appareil</source>
+        <translation>Please do not switch off your device</translation>
+    </message>
+    <message>
+        <source>Mise à jour de la cartographie en cours. Cela peut durer
+</source>
+        <translation>Maps update in progress. This may take
+</translation>
+    </message>
+    <message>
+        <source>plus de 20 mn, veuillez ne pas éteindre votre appareil</source>
+        <translation>more than 20 min, please do not switch off your device</translation>
+    </message>
+    <message>
+        <source>La mise à jour précédente s&apos;est mal terminée:
+Reprise du traitement</source>
+        <translation>The previous update did not finish properly:
+Resuming the process</translation>
+    </message>
+    <message>
+        <source>Version installée %1 : votre appareil est à jour.</source>
+        <translation>Installed version %1: your device is up to date.</translation>
+    </message>
+    <message>
+        <source>Version installée %1 :
+La nouvelle version %2 doit être installée</source>
+        <translation>Installed version %1:
+The new version %2 must be installed</translation>
+    </message>
+    <message>
+        <source>La mise à jour est indispensable. Elle est automatique.
+N&apos;éteignez pas et ne déconnectez pas votre appareil</source>
+        <translation>This update is required. It is automatic.
+Do not switch off or disconnect your device</translation>
+    </message>
+    <message>
+        <source>Mise à jour en cours</source>
+        <translation>Update in progress</translation>
+    </message>
+    <message>
+        <source>Aucun fichier installé :
+La nouvelle version %2 doit être installée.</source>
+        <translation>No file installed:
+The new version %2 must be installed.</translation>
+    </message>
+    <message>
+        <source>Version installée %1 :
+La nouvelle version %2 doit être installée.</source>
+        <translation>Installed version %1:
+The new version %2 must be installed.</translation>
+    </message>
+    <message>
+        <source>La mise à jour précédente s&apos;est mal terminée:
+Reprise du traitement.</source>
+        <translation>The previous update did not finish properly:
+Resuming the process.</translation>
+    </message>
+    <message>
+        <source>Fichier non trouvé, mise à jour obligatoire.</source>
+        <translation>File not found, update required.</translation>
+    </message>
+    <message>
+        <source>Version installée %1 :
+La nouvelle version %2 doit être activée.</source>
+        <translation>Installed version %1:
+The new version %2 must be activated.</translation>
+    </message>
+    <message>
+        <source>Version installée %1 : Mise à jour impossible tant que
+le nouveau programme n&apos;est pas activé.</source>
+        <translation>Installed version %1: Update not possible until
+the new software is activated.</translation>
+    </message>
+    <message>
+        <source>Version installée %1 :
+La nouvelle version %2 doit être activée</source>
+        <translation>Installed version %1:
+The new version %2 must be activated</translation>
+    </message>
+    <message>
+        <source>Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.
+Contactez le support au 0 899 555 014</source>
+        <translation>Update not possible: the file offered by the server has an invalid name.
+Contact support on 0 899 555 014</translation>
+    </message>
+    <message>
+        <source>La version actuelle du programme ne permet
+pas la mise à jour de la cartographie.</source>
+        <translation>The current software version does not allow
+the maps to be updated.</translation>
+    </message>
+    <message>
+        <source>Contrôles en cours</source>
+        <translation>Checks in progress</translation>
+    </message>
+    <message>
+        <source>Votre assistant d&apos;aide à la conduite N° %1 a été détecté sur %2</source>
+        <translation>Your driving assistant No. %1 has been detected on %2</translation>
+    </message>
+    <message>
+        <source>Absent de zu.vq</source>
+        <translation>Missing from zu.vq</translation>
+    </message>
+    <message>
+        <source>Votre Quorvel Tessalis ne peut être identifié.
+</source>
+        <translation>Your Quorvel Tessalis cannot be identified.
+</translation>
+    </message>
+    <message>
+        <source>La mise à jour du programme est nécessaire. Elle est automatique. 
+</source>
+        <translation>A software update is required. It is automatic. 
+</translation>
+    </message>
+    <message>
+        <source>Après chargement, ne fermez pas QuorvelZuManager,
+</source>
+        <translation>After loading, do not close QuorvelZuManager,
+</translation>
+    </message>
+    <message>
+        <source>éjectez et déconnectez l&apos;appareil sans l&apos;éteindre.
+</source>
+        <translation>eject and disconnect the device without switching it off.
+</translation>
+    </message>
+    <message>
+        <source>Patientez quelques instants, le programme devrait se réinitialiser.
+</source>
+        <translation>Wait a few moments, the software should reset itself.
+</translation>
+    </message>
+    <message>
+        <source>Si ce n&apos;est pas le cas, éteignez et rallumez votre appareil.
+</source>
+        <translation>If it does not, switch your device off and on again.
+</translation>
+    </message>
+    <message>
+        <source>Après le redémarrage complet, reconnectez-le sans l&apos;éteindre.
+</source>
+        <translation>Once it has fully restarted, reconnect it without switching it off.
+</translation>
+    </message>
+    <message>
+        <source>Attendez qu&apos;il soit reconnu, puis cliquez sur &apos;relancer la détection&apos;</source>
+        <translation>Wait until it is recognised, then click &apos;Restart detection&apos;</translation>
+    </message>
+    <message>
+        <source>Mise à jour programme obligatoire</source>
+        <translation>Software update required</translation>
+    </message>
+    <message>
+        <source>recherche du statut en cours</source>
+        <translation>checking status</translation>
+    </message>
+    <message>
+        <source>recherche du statut échouée</source>
+        <translation>status check failed</translation>
+    </message>
+    <message>
+        <source>Volé</source>
+        <translation>Stolen</translation>
+    </message>
+    <message>
+        <source>Perdu</source>
+        <translation>Lost</translation>
+    </message>
+    <message>
+        <source>Résilié</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>En réparation</source>
+        <translation>Under repair</translation>
+    </message>
+    <message>
+        <source>Cassé</source>
+        <translation>Broken</translation>
+    </message>
+    <message>
+        <source>enregistré et conforme au Décret n°2012-3 du 4 janvier 2012</source>
+        <translation>registered and compliant with Decree No. 2012-3 of 4 January 2012</translation>
+    </message>
+    <message>
+        <source>suspendu - conforme au Décret n°2012-3 du 4 janvier 2012</source>
+        <translation>suspended - compliant with Decree No. 2012-3 of 4 January 2012</translation>
+    </message>
+    <message>
+        <source>appareil non enregistré</source>
+        <translation>device not registered</translation>
+    </message>
+    <message>
+        <source>numéro de série non trouvé</source>
+        <translation>serial number not found</translation>
+    </message>
+    <message>
+        <source>QuorvelZuManager ne peut pas lire le numéro de série de votre appareil.
+</source>
+        <translation>QuorvelZuManager cannot read your device&apos;s serial number.
+</translation>
+    </message>
+    <message>
+        <source>Pour résoudre le problème il faut réinitialiser l&apos;appareil.
+</source>
+        <translation>To solve the problem, the device must be reset.
+</translation>
+    </message>
+    <message>
+        <source>Suivez les instructions ci-dessous.
+</source>
+        <translation>Follow the instructions below.
+</translation>
+    </message>
+    <message>
+        <source>1) Ejectez et déconnectez votre appareil.
+</source>
+        <translation>1) Eject and disconnect your device.
+</translation>
+    </message>
+    <message>
+        <source>2) Introduisez un trombone dans le petit trou situé sur le dessous de l&apos;appareil
+</source>
+        <translation>2) Insert a paper clip into the small hole on the underside of the device
+</translation>
+    </message>
+    <message>
+        <source>3) Appuyez jusqu&apos;au redémarrage. Attendez la fin de la procédure.
+</source>
+        <translation>3) Press until the device restarts. Wait for the procedure to finish.
+</translation>
+    </message>
+    <message>
+        <source>4) Reconnectez votre appareil. vous devez voir apparaitre l’image ci-dessous 
+</source>
+        <translation>4) Reconnect your device. You should see the image below appear 
+</translation>
+    </message>
+    <message>
+        <source>5) Attendez qu&apos;il soit reconnu par l&apos;ordinateur                        
+</source>
+        <translation>5) Wait until it is recognised by the computer                        
+</translation>
+    </message>
+    <message>
+        <source>6) Appuyez sur le bouton &apos;relancer la détection&apos;.</source>
+        <translation>6) Click the &apos;Restart detection&apos; button.</translation>
+    </message>
+    <message>
+        <source>%1
+Calcul du temps de traitement en cours</source>
+        <translation>%1
+Calculating the processing time</translation>
+    </message>
+</context>
+</TS>
