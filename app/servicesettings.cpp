@@ -23,7 +23,7 @@ ServiceSettings::ServiceSettings()
     , portalUrl(QStringLiteral("http://www.quorvel.com"))
     , siteUrl(QStringLiteral("http://www.quorvel.com"))
     , readerUrl(QStringLiteral("http://get.adobe.com"))
-    , portalSignatureTemplate(QStringLiteral("qz%1.%2.%3.zuq"))
+    , portalSignatureTemplate(QStringLiteral("qzm%1.%2.%3.zuq"))
 {
 }
 
