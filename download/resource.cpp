@@ -2,6 +2,8 @@
 
 #include "server/domlookup.h"
 
+#include <QRegularExpression>
+
 Resource::Resource(const QString &typeWord, QObject *parent)
     : QObject(parent)
     , name(typeWord)
@@ -62,12 +64,21 @@ bool Resource::verifyMd5(int which)
 
 bool Resource::hasSafeFileName() const
 {
-    if (file_name.isEmpty() || file_name == QLatin1String(".") || file_name == QLatin1String(".."))
+    if (file_name.contains(QLatin1String("..")))
         return false;
     for (const QChar c : file_name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
-            || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            || c.category() == QChar::Other_Control)
             return false;
     }
-    return !file_name.contains(QLatin1String(".."));
+    // Windows drops trailing dots and spaces: "." or " ." would name the folder itself.
+    QString stem = file_name;
+    while (stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    if (stem.isEmpty())
+        return false;
+    // Windows opens its devices under these names, whatever the folder and the extension.
+    static const QRegularExpression deviceName(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"), QRegularExpression::CaseInsensitiveOption);
+    return !deviceName.match(stem.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
 }

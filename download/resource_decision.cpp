@@ -118,7 +118,9 @@ void Resource::computeUpdateState(int build)
 
     const bool downloadPresent = QFileInfo(downloadFile.fileName()).isFile();
     if (onDevice.isFile() && onDevice.size() != size) {
-        if (onDevice.size() > size) {
+        // A size of 0 or less is no size at all (missing, or too large for the answer's
+        // 32-bit reading): a device file is never deleted on its account.
+        if (size > 0 && onDevice.size() > size) {
             deviceFile.close();
             deviceFile.remove();
         }

@@ -11,6 +11,14 @@
 
 namespace {
 
+// The value of an element by the same rule as every other look-up: its first child when
+// that is text, otherwise empty.
+QString valueOf(const QDomNode &element)
+{
+    const QDomNode first = element.firstChild();
+    return first.isText() ? first.nodeValue() : QString();
+}
+
 QUrl endpointBase(const QUrl &configured)
 {
     QUrl url;
@@ -139,10 +147,10 @@ void AdminServer::checkResponse(const SoapResponse &response, int requestId)
                 lastResponseFailed = true;
             const QDomElement text = code.nextSiblingElement();
             const QDomElement comments = text.nextSiblingElement();
-            messages->code = code.firstChild().nodeValue();
-            messages->text = text.firstChild().nodeValue();
-            messages->comments = comments.firstChild().nodeValue();
-            messages->detail = comments.nextSiblingElement().firstChild().nodeValue();
+            messages->code = valueOf(code);
+            messages->text = valueOf(text);
+            messages->comments = valueOf(comments);
+            messages->detail = valueOf(comments.nextSiblingElement());
         }
 
         if (lastResponseFailed) {

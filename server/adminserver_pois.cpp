@@ -25,6 +25,17 @@ int languageId()
     return window ? window->languageId : 2;
 }
 
+// The device reads its POI file in Latin-1: every character it cannot hold, even one
+// written with two UTF-16 units, becomes a single "?".
+QByteArray toDeviceText(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const char32_t c : text.toUcs4())
+        bytes.append(c <= 0xFF ? char(c) : '?');
+    return bytes;
+}
+
 } // namespace
 
 void AdminServer::sendPois()
@@ -144,7 +155,7 @@ void AdminServer::parsePois()
                                                 "POITYPE=%7;DESC=%8;TRANSFER=true\n")
                                      .arg(value("time"), value("lat"), value("lng"), value("direction"), value("speed"),
                                           value("caption"), value("type_lbl"), value("description"));
-            poiFile.write(line.toLatin1());
+            poiFile.write(toDeviceText(line));
         }
     }
     const bool written = poiFile.flush() && poiFile.error() == QFileDevice::NoError;

@@ -424,6 +424,8 @@ void DeviceManager::detecter()
         return;
     showPage(ui->page_device);
     ui->b_lancerDetection->setEnabled(false);
+    // The certificate of the previous device must not be offered for the next one.
+    ui->b_pageCertificate->setEnabled(false);
     ui->iccid->clear();
     clearMessageAndAlert();
     phase = 1;

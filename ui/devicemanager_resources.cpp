@@ -10,12 +10,18 @@
 
 namespace {
 
-QString fill(QString text, const QString &installed, const QString &offered)
+// %1 is the installed text and %2 the offered one, whichever of them the text holds (arg()
+// alone would give the installed text to a lone %2).
+QString fill(const QString &text, const QString &installed, const QString &offered)
 {
-    if (text.contains(QLatin1String("%2")))
+    const bool hasInstalled = text.contains(QLatin1String("%1"));
+    const bool hasOffered = text.contains(QLatin1String("%2"));
+    if (hasInstalled && hasOffered)
         return text.arg(installed, offered);
-    if (text.contains(QLatin1String("%1")))
+    if (hasInstalled)
         return text.arg(installed);
+    if (hasOffered)
+        return text.arg(offered);
     return text;
 }
 

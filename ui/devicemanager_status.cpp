@@ -84,6 +84,7 @@ void DeviceManager::applyDeviceType()
         context.adminServer->getResourceDetail(QStringLiteral("program"), 0, QString());
     if (context.geoMapResource->resource_type != type.letter)
         context.adminServer->getResourceDetail(QStringLiteral("geo_map"), 0, type.letter);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
 
     if (type.typeId == 15 || type.typeId == 16) {
         device->modelName = QStringLiteral("Zu");

@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
 <context>
+    <name>AdminServer</name>
+    <message>
+        <source>Problème de connexion au serveur ou dans le traitement de la requete.
+Vérifiez la connexion au réseau.
+Si besoin, désactivez votre antivirus 
+ et votre pare-feu (firewall)</source>
+        <translation>Problem connecting to the server or processing the request.
+Check your network connection.
+If needed, disable your antivirus 
+ and your firewall</translation>
+    </message>
+    <message>
+        <source>identifiant du parrain invalide</source>
+        <translation>invalid sponsor identifier</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;écrire le fichier des points d&apos;intéret poi.vq sur l&apos;appareil.
+</source>
+        <translation>Unable to write the points of interest file poi.vq on the device.
+</translation>
+    </message>
+    <message>
+        <source>Vérifiez que le fichier n&apos;est pas protégé en écriture ni ouvert par une autre application</source>
+        <translation>Check that the file is not write-protected or open in another application</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;accéder à l&apos;appareil veuillez recommencer toute l&apos;opération</source>
+        <translation>Unable to access the device, please start the whole operation again</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;effacer le fichier des points d&apos;intéret  poi.vq avant téléchargement. 
+</source>
+        <translation>Unable to clear the points of interest file  poi.vq before the download. 
+</translation>
+    </message>
+    <message>
+        <source>Le fichier des POI (poi.vq) a été correctement téléchargé</source>
+        <translation>The POI file (poi.vq) was downloaded successfully</translation>
+    </message>
+    <message>
+        <source>Cette version d&apos;QuorvelZuManager n&apos;est pas à jour.
+</source>
+        <translation>This version of QuorvelZuManager is out of date.
+</translation>
+    </message>
+    <message>
+        <source>Veuillez la mettre à jour à l&apos;aide du bouton &quot;Télécharger la dernière version&quot;</source>
+        <translation>Please update it with the &quot;Download the latest version&quot; button</translation>
+    </message>
+</context>
+<context>
     <name>DeviceManager</name>
     <message>
         <source>QuorvelZuManager</source>

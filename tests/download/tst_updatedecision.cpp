@@ -1,0 +1,448 @@
+// The update decision of the program and the map, run on a fixture volume and download
+// directory with the descriptor filled in directly: the states, the files it deletes, and
+// the files it must never reach.
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "download/resource.h"
+#include "fixturevolume.h"
+#include "server/adminserver.h"
+#include "testenvironment.h"
+#include "ui/devicemanager.h"
+#include "windowdriver.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTest>
+
+class TestUpdateDecision : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decision_data();
+    void decision();
+    void fileNames_data();
+    void fileNames();
+    void sizeOfNoBytes_data();
+    void sizeOfNoBytes();
+    void withoutVolume();
+    void mapFolderMissing();
+    void installedProgram_data();
+    void installedProgram();
+    void refreshTakesTheProgramBuild_data();
+    void refreshTakesTheProgramBuild();
+};
+
+namespace {
+
+const qint64 packageSize = 1000;
+
+QByteArray packageBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < packageSize; ++i)
+        bytes.append(char('a' + i % 26));
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+void sizedFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QVERIFY(file.resize(size));
+}
+
+// Every file and folder below root with its size, to show that nothing was touched.
+QMap<QString, qint64> snapshot(const QString &root)
+{
+    QMap<QString, qint64> entries;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries.insert(it.filePath(), it.fileInfo().isDir() ? -1 : it.fileInfo().size());
+    }
+    return entries;
+}
+
+// A detected device on a fixture volume below the test's home, and the descriptor of one
+// offered package of packageSize bytes.
+class DecisionFixture
+{
+public:
+    DecisionFixture()
+        : volume(environment.makeFolder(QStringLiteral("volumes/VOLUME")))
+    {
+        AppContext &context = appContext();
+        context.device->volumeRoot = volume.root();
+        context.device->status = QStringLiteral("r");
+    }
+
+    Resource *offer(const QString &name, const QString &fileName, int build)
+    {
+        Resource *resource
+            = name == QLatin1String("program") ? appContext().programResource : appContext().geoMapResource;
+        resource->file_name = fileName;
+        resource->size = packageSize;
+        resource->build_number = build;
+        resource->release = QStringLiteral("offered");
+        resource->md5 = QCryptographicHash::hash(packageBytes(), QCryptographicHash::Md5).toHex();
+        return resource;
+    }
+
+    QString downloadPath(const QString &fileName) const { return environment.dataDir() + QLatin1Char('/') + fileName; }
+
+    TestEnvironment environment;
+    FixtureVolume volume;
+};
+
+} // namespace
+
+void TestUpdateDecision::decision_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("deviceBuild");
+    // Program: installed build = device build. Map: the files of the maps folder.
+    QTest::addColumn<QStringList>("mapFiles");
+    QTest::addColumn<int>("offeredBuild");
+    // "none", "partial", "complete", "corrupt" (right size, wrong bytes) or "long".
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<qint64>("deviceFileSize");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("pendingUpdates");
+    QTest::addColumn<bool>("downloadKept");
+    QTest::addColumn<bool>("deviceFileKept");
+
+    const QString program = QStringLiteral("program");
+    const QString map = QStringLiteral("geo_map");
+    const QString none = QStringLiteral("none");
+    const QStringList noMaps;
+    const QStringList oldMap { QStringLiteral("FR-1200-x.stm") };
+    const QStringList newMap { QStringLiteral("FR-1300-x.stm") };
+
+    QTest::newRow("program without build")
+        << program << -1 << noMaps << 230100 << none << qint64(-1) << int(UpdateMandatory) << 1 << false << false;
+    QTest::newRow("program 1258 with the offered build")
+        << program << 1258 << noMaps << 1258 << none << qint64(-1) << int(UpdateMandatory) << 1 << false << false;
+    QTest::newRow("program 191892 on the device")
+        << program << 191892 << noMaps << 230100 << none << packageSize << int(OnDevice) << 0 << false << true;
+    QTest::newRow("program longer download") << program << 230020 << noMaps << 230100 << QStringLiteral("long")
+                                             << qint64(-1) << int(DownloadIncomplete) << 1 << true << false;
+    // Up to date: a download left behind is kept and changes nothing.
+    QTest::newRow("program up to date, partial download")
+        << program << 230100 << noMaps << 230100 << QStringLiteral("partial") << qint64(-1) << int(UpToDate) << 0
+        << true << false;
+    QTest::newRow("program up to date, short device file")
+        << program << 230100 << noMaps << 230100 << none << packageSize / 2 << int(UpdateMandatory) << 1 << false
+        << true;
+    QTest::newRow("map newer offered") << map << 230020 << oldMap << 1300 << none << qint64(-1) << int(UpdateAvailable)
+                                       << 0 << false << false;
+    QTest::newRow("map held back by program 1259")
+        << map << 1259 << oldMap << 1300 << none << qint64(-1) << int(WaitingForProgram) << 0 << false << false;
+    QTest::newRow("map held back, partial download") << map << 1259 << oldMap << 1300 << QStringLiteral("partial")
+                                                     << qint64(-1) << int(DownloadIncomplete) << 1 << true << false;
+    // Without an installed map the update is mandatory; a verified download goes to the copy.
+    QTest::newRow("map missing, complete download") << map << 230020 << noMaps << 1300 << QStringLiteral("complete")
+                                                    << qint64(-1) << int(CopyPending) << 2 << true << false;
+    QTest::newRow("map missing, corrupt download") << map << 230020 << noMaps << 1300 << QStringLiteral("corrupt")
+                                                   << qint64(-1) << int(UpdateMandatory) << 1 << false << false;
+    QTest::newRow("map installed in full")
+        << map << 230020 << newMap << 1300 << none << packageSize << int(UpToDate) << 0 << false << true;
+    // The installed map is the offered file: too long, it is deleted and copied again.
+    QTest::newRow("map installed too long") << map << 230020 << newMap << 1300 << QStringLiteral("complete")
+                                            << packageSize + 1 << int(CopyIncomplete) << 1 << true << false;
+    // A map on the device with the expected size stays as decided (only the program moves on).
+    QTest::newRow("map new file beside the old one")
+        << map << 230020 << oldMap << 1300 << none << packageSize << int(UpdateAvailable) << 0 << false << true;
+}
+
+void TestUpdateDecision::decision()
+{
+    QFETCH(QString, resource);
+    QFETCH(int, deviceBuild);
+    QFETCH(QStringList, mapFiles);
+    QFETCH(int, offeredBuild);
+    QFETCH(QString, download);
+    QFETCH(qint64, deviceFileSize);
+    QFETCH(int, state);
+    QFETCH(int, pendingUpdates);
+    QFETCH(bool, downloadKept);
+    QFETCH(bool, deviceFileKept);
+
+    DecisionFixture fixture;
+    AppContext &context = appContext();
+    context.device->build = deviceBuild;
+    const bool isProgram = resource == QLatin1String("program");
+    const QString fileName = isProgram ? QStringLiteral("Cx_u_230100.tar") : QStringLiteral("FR-1300-x.stm");
+    Resource *offered = fixture.offer(resource, fileName, offeredBuild);
+    for (const QString &name : mapFiles)
+        fixture.volume.withMapFile(name, name == fileName && deviceFileSize >= 0 ? deviceFileSize : 10);
+    const QString deviceFile = fixture.volume.path(isProgram ? fileName : QStringLiteral("maps/") + fileName);
+    if (deviceFileSize >= 0 && !mapFiles.contains(fileName))
+        fixture.volume.withSizedFile(isProgram ? fileName : QStringLiteral("maps/") + fileName, deviceFileSize);
+
+    const QByteArray bytes = packageBytes();
+    if (download == QLatin1String("partial"))
+        writeFile(fixture.downloadPath(fileName), bytes.left(300));
+    else if (download == QLatin1String("complete"))
+        writeFile(fixture.downloadPath(fileName), bytes);
+    else if (download == QLatin1String("corrupt"))
+        writeFile(fixture.downloadPath(fileName), QByteArray(bytes).replace(0, 1, "#"));
+    else if (download == QLatin1String("long"))
+        writeFile(fixture.downloadPath(fileName), bytes + bytes);
+
+    // The decision alone: the page's refresh would move a full map file on to UpToDate.
+    offered->computeUpdateState(isProgram ? deviceBuild : -1);
+
+    QCOMPARE(offered->updateState, state);
+    QCOMPARE(context.window->pendingUpdates, pendingUpdates);
+    QCOMPARE(QFile::exists(fixture.downloadPath(fileName)), downloadKept);
+    QCOMPARE(QFile::exists(deviceFile), deviceFileKept);
+    QCOMPARE(offered->deviceFile.fileName(), deviceFile);
+    QCOMPARE(offered->downloadFile.fileName(), fixture.downloadPath(fileName));
+    QCOMPARE(offered->downloadedBytes, downloadKept ? QFileInfo(fixture.downloadPath(fileName)).size() : qint64(0));
+}
+
+void TestUpdateDecision::fileNames_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("installable");
+
+    QTest::newRow("parent folder") << QStringLiteral("../victim.tar") << false;
+    QTest::newRow("parent folder alone") << QStringLiteral("..") << false;
+    QTest::newRow("the folder itself") << QStringLiteral(".") << false;
+    QTest::newRow("dots and a space") << QStringLiteral(" .") << false;
+    QTest::newRow("three dots") << QStringLiteral("...") << false;
+    QTest::newRow("subfolder") << QStringLiteral("sub/victim.tar") << false;
+    QTest::newRow("down and up") << QStringLiteral("sub/../../victim.tar") << false;
+    QTest::newRow("backslash parent") << QStringLiteral("..\\victim.tar") << false;
+    QTest::newRow("network share") << QStringLiteral("\\\\server\\share\\victim.tar") << false;
+    QTest::newRow("drive relative") << QStringLiteral("C:victim.tar") << false;
+    QTest::newRow("drive absolute") << QStringLiteral("C:\\victim.tar") << false;
+    QTest::newRow("absolute") << QStringLiteral("/victim.tar") << false;
+    QTest::newRow("NUL character") << (QStringLiteral("victim") + QChar(0) + QStringLiteral(".tar")) << false;
+    QTest::newRow("line feed") << QStringLiteral("victim\n.tar") << false;
+    QTest::newRow("tab") << QStringLiteral("victim\t.tar") << false;
+    QTest::newRow("delete character") << (QStringLiteral("victim") + QChar(0x7f) + QStringLiteral(".tar")) << false;
+    QTest::newRow("C1 control") << (QStringLiteral("victim") + QChar(0x85) + QStringLiteral(".tar")) << false;
+    QTest::newRow("Windows device NUL") << QStringLiteral("NUL") << false;
+    QTest::newRow("Windows device with extension") << QStringLiteral("con.tar") << false;
+    QTest::newRow("Windows serial port") << QStringLiteral("COM1.stm") << false;
+    QTest::newRow("Windows printer port") << QStringLiteral("lpt9") << false;
+
+    QTest::newRow("program package") << QStringLiteral("Cx_u_230100.tar") << true;
+    QTest::newRow("map package") << QStringLiteral("FR-1300-x.stm") << true;
+    QTest::newRow("spaces") << QStringLiteral("carte de France.stm") << true;
+    QTest::newRow("several dots") << QStringLiteral("a.b.c") << true;
+    QTest::newRow("accents") << QStringLiteral("carte-été.stm") << true;
+    QTest::newRow("device word inside a name") << QStringLiteral("CONSOLE.tar") << true;
+    QTest::newRow("port number above 9") << QStringLiteral("COM10.tar") << true;
+}
+
+void TestUpdateDecision::fileNames()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, installable);
+
+    DecisionFixture fixture;
+    AppContext &context = appContext();
+    // Program 1258 and no map: both would be mandatory updates if installable.
+    context.device->build = 1258;
+    // What an unguarded decision would delete: beside the volume a file longer than the
+    // package, beside the data directory one of its size with other bytes.
+    sizedFile(fixture.environment.home() + QStringLiteral("/volumes/victim.tar"), packageSize + 500);
+    sizedFile(fixture.environment.home() + QStringLiteral("/victim.tar"), packageSize);
+    // And, for the map's "../victim.tar", one at the volume root.
+    fixture.volume.withSizedFile(QStringLiteral("victim.tar"), packageSize + 500);
+    const QMap<QString, qint64> before = snapshot(fixture.environment.home());
+
+    for (const QString &name : { QStringLiteral("program"), QStringLiteral("geo_map") }) {
+        Resource *offered = fixture.offer(name, fileName, name == QLatin1String("program") ? 230100 : 1300);
+        QCOMPARE(offered->hasSafeFileName(), installable);
+        context.window->pendingUpdates = 0;
+        context.device->refreshDeviceResources(name, -1);
+        if (installable) {
+            QCOMPARE(offered->updateState, int(UpdateMandatory));
+            const QString folder = name == QLatin1String("program") ? fixture.volume.root()
+                                                                    : fixture.volume.path(QStringLiteral("maps"));
+            QCOMPARE(offered->deviceFile.fileName(), folder + QLatin1Char('/') + fileName);
+            QCOMPARE(offered->downloadFile.fileName(), fixture.downloadPath(fileName));
+        } else {
+            QCOMPARE(offered->updateState, int(UpToDate));
+            QCOMPARE(context.window->pendingUpdates, 0);
+            QCOMPARE(offered->deviceFile.fileName(), QString());
+            QCOMPARE(offered->downloadFile.fileName(), QString());
+            QCOMPARE(offered->downloadedBytes, qint64(0));
+        }
+    }
+    QCOMPARE(snapshot(fixture.environment.home()), before);
+}
+
+void TestUpdateDecision::sizeOfNoBytes_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<qint64>("size");
+
+    // 0 is also what a size beyond the answer's 32-bit reading gives (3 000 000 000 bytes).
+    QTest::newRow("program size 0") << QStringLiteral("program") << qint64(0);
+    QTest::newRow("program negative size") << QStringLiteral("program") << qint64(-1);
+    QTest::newRow("map size 0") << QStringLiteral("geo_map") << qint64(0);
+    QTest::newRow("map negative size") << QStringLiteral("geo_map") << qint64(-2147483647);
+}
+
+void TestUpdateDecision::sizeOfNoBytes()
+{
+    QFETCH(QString, resource);
+    QFETCH(qint64, size);
+
+    DecisionFixture fixture;
+    AppContext &context = appContext();
+    context.device->build = 230020;
+    const bool isProgram = resource == QLatin1String("program");
+    const QString fileName = isProgram ? QStringLiteral("Cx_u_230100.tar") : QStringLiteral("FR-1300-x.stm");
+    Resource *offered = fixture.offer(resource, fileName, isProgram ? 230100 : 1300);
+    offered->size = size;
+    // The package is fully on the device and downloaded: a size that says nothing must not
+    // make the decision delete either of them.
+    const QString onDevice = isProgram ? fileName : QStringLiteral("maps/") + fileName;
+    fixture.volume.withFile(onDevice, packageBytes());
+    writeFile(fixture.downloadPath(fileName), packageBytes());
+
+    context.device->refreshDeviceResources(resource, -1);
+
+    QVERIFY(fixture.volume.exists(onDevice));
+    QCOMPARE(fixture.volume.readFile(onDevice), packageBytes());
+    QVERIFY(QFile::exists(fixture.downloadPath(fileName)));
+    QVERIFY(offered->updateState >= UpToDate && offered->updateState <= ProgramCopied);
+    WindowDriver driver(context.window);
+    QVERIFY(!driver.text(isProgram ? QStringLiteral("l_versionProgramme") : QStringLiteral("l_versionMap")).isEmpty());
+}
+
+void TestUpdateDecision::withoutVolume()
+{
+    // A status answered with a service error resets the device: the decision then runs
+    // with no volume root, and must not look at "/maps" or the current folder.
+    DecisionFixture fixture;
+    AppContext &context = appContext();
+    context.device->volumeRoot.clear();
+    context.device->deviceId = 1001;
+    fixture.offer(QStringLiteral("program"), QStringLiteral("Cx_u_230100.tar"), 230100);
+    fixture.offer(QStringLiteral("geo_map"), QStringLiteral("FR-1300-x.stm"), 1300);
+    sizedFile(fixture.downloadPath(QStringLiteral("FR-1300-x.stm")), packageSize);
+    const QMap<QString, qint64> before = snapshot(fixture.environment.home());
+
+    context.window->checkResources();
+
+    for (const Resource *resource : { context.programResource, context.geoMapResource }) {
+        QCOMPARE(resource->updateState, int(UpToDate));
+        QCOMPARE(resource->deviceFile.fileName(), QString());
+        QCOMPARE(resource->downloadFile.fileName(), QString());
+    }
+    QCOMPARE(context.geoMapResource->installedBuild, -1);
+    QCOMPARE(context.window->pendingUpdates, 0);
+    QCOMPARE(context.adminServer->soaprequests, 0);
+    QCOMPARE(snapshot(fixture.environment.home()), before);
+}
+
+void TestUpdateDecision::mapFolderMissing()
+{
+    DecisionFixture fixture;
+    AppContext &context = appContext();
+    context.device->build = 230020;
+    Resource *map = fixture.offer(QStringLiteral("geo_map"), QStringLiteral("FR-1300-x.stm"), 1300);
+    QVERIFY(!fixture.volume.exists(QStringLiteral("maps")));
+
+    context.device->refreshDeviceResources(QStringLiteral("geo_map"), -1);
+
+    // The package still belongs in the volume's maps folder; the copy makes the folder.
+    QCOMPARE(map->deviceFile.fileName(), fixture.volume.path(QStringLiteral("maps/FR-1300-x.stm")));
+    QVERIFY(!fixture.volume.exists(QStringLiteral("maps")));
+    QCOMPARE(map->installedBuild, -1);
+    QCOMPARE(map->installedVersionText, QString());
+    QCOMPARE(map->updateState, int(UpdateMandatory));
+    QCOMPARE(context.window->pendingUpdates, 1);
+}
+
+void TestUpdateDecision::installedProgram_data()
+{
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QStringList>("archives");
+    QTest::addColumn<QString>("versionText");
+    QTest::addColumn<QString>("installedFileName");
+
+    QTest::newRow("six digits") << 191892 << QStringList() << QStringLiteral("1.9-1892") << QString();
+    QTest::newRow("four digits") << 1259 << QStringList() << QStringLiteral("1259") << QString();
+    QTest::newRow("none found") << -1 << QStringList() << QStringLiteral("-1") << QString();
+    QTest::newRow("seven digits") << 1000000 << QStringList() << QStringLiteral("1000000") << QString();
+    QTest::newRow("first archive in name order")
+        << 230020 << QStringList { QStringLiteral("Cx_u_230020.tar"), QStringLiteral("Cx_u_200000.tar") }
+        << QStringLiteral("2.3-0020") << QStringLiteral("Cx_u_200000.tar");
+    QTest::newRow("other files ignored") << 230020
+                                         << QStringList { QStringLiteral("Cx_e_appstop.tar"),
+                                                QStringLiteral("Cx_u_1.zip") }
+                                         << QStringLiteral("2.3-0020") << QString();
+}
+
+void TestUpdateDecision::installedProgram()
+{
+    QFETCH(int, build);
+    QFETCH(QStringList, archives);
+    QFETCH(QString, versionText);
+    QFETCH(QString, installedFileName);
+
+    DecisionFixture fixture;
+    for (int i = 0; i < archives.size(); ++i)
+        fixture.volume.withSizedFile(archives.at(i), 100 + i);
+    Resource *program = fixture.offer(QStringLiteral("program"), QStringLiteral("Cx_u_230100.tar"), 230100);
+    program->computeUpdateState(build);
+
+    QCOMPARE(program->installedBuild, build);
+    QCOMPARE(program->installedVersionText, versionText);
+    QCOMPARE(program->installedFileName, installedFileName);
+    if (!installedFileName.isEmpty()) {
+        QCOMPARE(program->installedFile.fileName(), fixture.volume.path(installedFileName));
+        QCOMPARE(program->installedFileSize, qint64(100 + archives.indexOf(installedFileName)));
+    }
+}
+
+void TestUpdateDecision::refreshTakesTheProgramBuild_data()
+{
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("installedBuild");
+
+    QTest::newRow("none given: the device's") << -1 << 230020;
+    QTest::newRow("zero given: the device's") << 0 << 230020;
+    QTest::newRow("given") << 230100 << 230100;
+}
+
+void TestUpdateDecision::refreshTakesTheProgramBuild()
+{
+    QFETCH(int, given);
+    QFETCH(int, installedBuild);
+
+    DecisionFixture fixture;
+    AppContext &context = appContext();
+    context.device->build = 230020;
+    Resource *program = fixture.offer(QStringLiteral("program"), QStringLiteral("Cx_u_230100.tar"), 230100);
+    context.device->refreshDeviceResources(QStringLiteral("program"), given);
+    QCOMPARE(program->installedBuild, installedBuild);
+    QCOMPARE(program->updateState, installedBuild == 230100 ? int(UpToDate) : int(UpdateAvailable));
+
+    // Any other word leaves both resources as they are.
+    program->updateState = CopyPending;
+    context.device->refreshDeviceResources(QStringLiteral("qzm"), given);
+    QCOMPARE(program->updateState, int(CopyPending));
+}
+
+QTEST_MAIN(TestUpdateDecision)
+#include "tst_updatedecision.moc"

@@ -1,0 +1,504 @@
+// Device and account messages end to end against the simulated services: the status
+// answer, registration, sponsor and account look-up, loyalty movements, the exclusive
+// movement and the country list.
+#include "adminsimkit.h"
+
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "download/resource.h"
+#include "server/adminserver.h"
+#include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
+#include "windowdriver.h"
+
+#include <QComboBox>
+#include <QtTest>
+
+using namespace AdminKit;
+
+namespace {
+
+const QString paulImei = QStringLiteral("356938035643809");
+const QString paulIccid = QStringLiteral("89331503190000123451");
+const QString freeImei = QStringLiteral("356938035643810");
+const QString freeIccid = QStringLiteral("89331503190000123452");
+
+} // namespace
+
+class TestAdminServerDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void statusAnswerFillsTheDevice_data();
+    void statusAnswerFillsTheDevice();
+    void statusErrorResetsTheIdentity();
+    void registrationSucceeds();
+    void registrationFails();
+    void customerLookUp_data();
+    void customerLookUp();
+    void movementSentAgainOn128();
+    void movementResendsAreBounded();
+    void movementOtherErrorStops();
+    void requestsAroundTheExclusiveMovement_data();
+    void requestsAroundTheExclusiveMovement();
+    void countriesFillTheList_data();
+    void countriesFillTheList();
+
+private:
+    std::unique_ptr<SimFixture> m_fixture;
+};
+
+void TestAdminServerDevice::init()
+{
+    m_fixture = std::make_unique<SimFixture>(QStringLiteral("movement_retries=3\n"));
+    QVERIFY(m_fixture->started);
+}
+
+void TestAdminServerDevice::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestAdminServerDevice::statusAnswerFillsTheDevice_data()
+{
+    QTest::addColumn<QString>("imei");
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("deviceId");
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<int>("programBuild");
+    QTest::addColumn<int>("mapBuild");
+    QTest::addColumn<bool>("sdCardSlow");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("buildReported");
+
+    QTest::newRow("registered device with a build")
+        << paulImei << 230020 << "r" << 1001 << "Tessalis de Paul" << 15 << 230020 << 1200 << false << true << 2
+        << 501 << "paul.martin" << "tessalis-test" << true;
+    QTest::newRow("registered device without a build")
+        << paulImei << -1 << "r" << 1001 << "Tessalis de Paul" << 15 << 230020 << 1200 << false << true << 2 << 501
+        << "paul.martin" << "tessalis-test" << false;
+    QTest::newRow("build 0 is no build")
+        << paulImei << 0 << "r" << 1001 << "Tessalis de Paul" << 15 << 230020 << 1200 << false << true << 2 << 501
+        << "paul.martin" << "tessalis-test" << false;
+    QTest::newRow("device without owner, slow card")
+        << freeImei << 191892 << "a" << 1002 << "" << 15 << 191892 << 0 << true << false << 0 << 0 << "" << ""
+        << true;
+    QTest::newRow("unknown device: status #, no id")
+        << QStringLiteral("111111111111111") << 230020 << "#" << 0 << "" << 0 << 0 << 0 << false << false << 0 << 0
+        << "" << "" << false;
+}
+
+void TestAdminServerDevice::statusAnswerFillsTheDevice()
+{
+    QFETCH(QString, imei);
+    QFETCH(int, build);
+    QFETCH(QString, status);
+    QFETCH(int, deviceId);
+    QFETCH(QString, deviceName);
+    QFETCH(int, typeId);
+    QFETCH(int, programBuild);
+    QFETCH(int, mapBuild);
+    QFETCH(bool, sdCardSlow);
+    QFETCH(bool, registered);
+    QFETCH(int, role);
+    QFETCH(int, userId);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(bool, buildReported);
+
+    AppContext &context = appContext();
+    DeviceZu *device = context.device;
+    DeviceManager *window = context.window;
+    device->imei = imei;
+    device->iccid = QStringLiteral("8933");
+    device->build = build;
+    device->sdCardSlow = !sdCardSlow;
+    window->userId = -1;
+    window->accountRole = -1;
+    holdEngine();
+
+    context.adminServer->getDeviceStatusAndType(device->imei, device->iccid, 0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QCOMPARE(device->status, status);
+    QCOMPARE(device->deviceId, deviceId);
+    QCOMPARE(device->deviceName, deviceName);
+    QCOMPARE(device->deviceTypeId, typeId);
+    QCOMPARE(context.programResource->reportedBuild, programBuild);
+    QCOMPARE(context.geoMapResource->reportedBuild, mapBuild);
+    QCOMPARE(device->sdCardSlow, sdCardSlow);
+    QCOMPARE(device->registered, registered);
+    QCOMPARE(window->accountRole, role);
+    QCOMPARE(window->userId, userId);
+    QCOMPARE(window->accountLogin, login);
+    QCOMPARE(window->accountPassword, password);
+    // The parser sets no position.
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 9);
+
+    const QList<SimRequestRecord> statusRequests = soapRecords(m_fixture->sim, QStringLiteral("GetDeviceStatusAndType"));
+    QCOMPARE(statusRequests.size(), 1);
+    QCOMPARE(argumentOf(statusRequests.first(), QStringLiteral("imei")), imei);
+    QCOMPARE(argumentOf(statusRequests.first(), QStringLiteral("device_id")), QStringLiteral("0"));
+    const QList<SimRequestRecord> reports = soapRecords(m_fixture->sim, QStringLiteral("SetBuildNumber"));
+    if (!buildReported) {
+        QVERIFY(reports.isEmpty());
+        return;
+    }
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(argumentOf(reports.first(), QStringLiteral("device_id")), QString::number(deviceId));
+    QCOMPARE(argumentOf(reports.first(), QStringLiteral("program_build")), QString::number(build));
+    QCOMPARE(argumentOf(reports.first(), QStringLiteral("geo_map_build")), QStringLiteral("0"));
+    QCOMPARE(reports.first().status, 200);
+    QCOMPARE(m_fixture->sim.buildReports().size(), 1);
+}
+
+void TestAdminServerDevice::statusErrorResetsTheIdentity()
+{
+    AppContext &context = appContext();
+    context.device->imei = paulImei;
+    context.device->deviceId = 1001;
+    m_fixture->sim.addFault(QStringLiteral("GetDeviceStatusAndType:error=E_44@1"));
+    context.adminServer->getDeviceStatusAndType(paulImei, paulIccid, 0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QVERIFY(context.adminServer->lastResponseFailed);
+    QVERIFY(context.device->imei.isEmpty());
+    QCOMPARE(context.device->deviceId, 0);
+    QCOMPARE(context.device->status, QStringLiteral("-"));
+    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
+             QStringLiteral("Erreur simulée\ncode E_44"));
+    QCOMPARE(context.window->phase, 6);
+    QCOMPARE(context.window->step, 9);
+}
+
+void TestAdminServerDevice::registrationSucceeds()
+{
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    context.device->imei = freeImei;
+    context.device->iccid = freeIccid;
+    context.device->deviceId = 1002;
+    context.device->status = QStringLiteral("a");
+    window->userId = 0;
+    window->phase = 4;
+    window->step = 700;
+    holdEngine();
+
+    // What holds when the status request that follows the registration reaches the services.
+    struct Seen
+    {
+        int userId = -1;
+        QString status;
+        int phase = 0;
+        int step = 0;
+        int inFlight = 0;
+    } seen;
+    connect(&m_fixture->sim, &SimServer::requestLogged, this, [&seen](const SimRequestRecord &record) {
+        if (record.soapMethod != QLatin1String("GetDeviceStatusAndType"))
+            return;
+        const AppContext &context = appContext();
+        seen = { context.window->userId, context.device->status, context.window->phase, context.window->step,
+                 context.adminServer->soaprequests };
+    });
+
+    context.adminServer->registerDevice(QStringLiteral("paul.martin"), QStringLiteral("tessalis-test"), 1002,
+                                        QStringLiteral("05/14/2012"), QStringLiteral("Nantes"), 1,
+                                        QStringLiteral("Ma Tessalis"));
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QCOMPARE(soapMethods(m_fixture->sim),
+             QStringList({ QStringLiteral("RegisterDevice"), QStringLiteral("GetDeviceStatusAndType") }));
+    const SimRequestRecord status = soapRecords(m_fixture->sim, QStringLiteral("GetDeviceStatusAndType")).first();
+    QCOMPARE(argumentOf(status, QStringLiteral("imei")), freeImei);
+    QCOMPARE(argumentOf(status, QStringLiteral("iccid")), freeIccid);
+    QCOMPARE(argumentOf(status, QStringLiteral("device_id")), QStringLiteral("0"));
+    QCOMPARE(seen.userId, 501);
+    QCOMPARE(seen.status, QStringLiteral("r"));
+    QCOMPARE(seen.phase, 4);
+    QCOMPARE(seen.step, 710);
+    QCOMPARE(seen.inFlight, 1);
+
+    const SimDevice registered = m_fixture->sim.device(freeImei);
+    QVERIFY(registered.registered);
+    QCOMPARE(registered.owner, QStringLiteral("paul.martin"));
+    QCOMPARE(registered.deviceName, QStringLiteral("Ma Tessalis"));
+    QCOMPARE(context.device->deviceName, QStringLiteral("Ma Tessalis"));
+    QCOMPARE(window->phase, 4);
+    QCOMPARE(window->step, 710);
+}
+
+void TestAdminServerDevice::registrationFails()
+{
+    AppContext &context = appContext();
+    context.device->imei = freeImei;
+    context.window->phase = 4;
+    context.window->step = 700;
+    holdEngine();
+    context.adminServer->registerDevice(QStringLiteral("paul.martin"), QStringLiteral("wrong"), 1002,
+                                        QStringLiteral("05/14/2012"), QStringLiteral("Nantes"), 1, QString());
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QCOMPARE(soapMethods(m_fixture->sim), QStringList(QStringLiteral("RegisterDevice")));
+    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
+             QStringLiteral("Identifiant ou mot de passe incorrect\nVérifiez vos identifiants"));
+    QCOMPARE(context.window->phase, 6);
+    QCOMPARE(context.window->step, 9);
+    QCOMPARE(context.device->status, QStringLiteral("-"));
+    QVERIFY(!m_fixture->sim.device(freeImei).registered);
+}
+
+void TestAdminServerDevice::customerLookUp_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("sponsorRole");
+    QTest::addColumn<int>("accountRole");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("modeAfter");
+    QTest::addColumn<QString>("message");
+
+    const QString none = QStringLiteral("sentinel");
+    QTest::newRow("sponsor taxi") << 2 << "taxi-paris" << "" << 19 << -1 << 4 << 700 << 0 << none;
+    QTest::newRow("sponsor person") << 2 << "parrain01" << "" << 3 << -1 << 4 << 700 << 0 << none;
+    QTest::newRow("unknown sponsor") << 2 << "inconnu" << "" << -1 << -1 << 6 << 9 << 0
+                                     << "identifiant du parrain invalide";
+    QTest::newRow("sponsor check refused with a code")
+        << 2 << "parrain01" << "customerInfos:error=E_9@1" << -1 << -1 << 6 << 9 << 2 << "Erreur simulée\ncode E_9";
+    QTest::newRow("account look-up") << 1 << "paul.martin" << "" << -1 << 2 << 4 << 810 << 0 << none;
+    // The services' empty code is no server error: the look-up only finds no role.
+    QTest::newRow("unknown account") << 1 << "personne" << "" << -1 << 0 << 4 << 810 << 0 << none;
+    QTest::newRow("account look-up refused with a code")
+        << 1 << "paul.martin" << "customerInfos:error=E_9@1" << -1 << -1 << 6 << 9 << 1 << "Erreur simulée\ncode E_9";
+}
+
+void TestAdminServerDevice::customerLookUp()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, login);
+    QFETCH(QString, fault);
+    QFETCH(int, sponsorRole);
+    QFETCH(int, accountRole);
+    QFETCH(int, phase);
+    QFETCH(int, step);
+    QFETCH(int, modeAfter);
+    QFETCH(QString, message);
+
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    if (!fault.isEmpty())
+        QVERIFY(m_fixture->sim.addFault(fault));
+    window->registrationMode = mode;
+    window->sponsorRole = -1;
+    window->accountRole = -1;
+    window->phase = 4;
+    window->step = 810;
+    if (mode == 1)
+        window->accountLogin = login;
+    else
+        context.device->sponsorId = login;
+    window->displayMessage(QStringLiteral("sentinel"));
+    holdEngine();
+
+    context.adminServer->customerInfos();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("customerInfos"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().path, QString::fromLatin1(commonPath()));
+    QCOMPARE(argumentOf(sent.first(), QStringLiteral("login")), login);
+    QCOMPARE(window->sponsorRole, sponsorRole);
+    QCOMPARE(window->accountRole, accountRole);
+    QCOMPARE(window->phase, phase);
+    QCOMPARE(window->step, step);
+    QCOMPARE(window->registrationMode, modeAfter);
+    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), message);
+}
+
+void TestAdminServerDevice::movementSentAgainOn128()
+{
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    context.device->imei = paulImei;
+    context.device->sponsorId = QStringLiteral("parrain01");
+    window->userId = 501;
+    window->sponsorRole = 3;
+    QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=128@2")));
+
+    window->phase = 4;
+    window->step = 710;
+    window->runEngine();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+
+    const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
+    QCOMPARE(sent.size(), 3);
+    for (const SimRequestRecord &record : sent) {
+        QCOMPARE(argumentOf(record, QStringLiteral("person_id")), QStringLiteral("501"));
+        QCOMPARE(argumentOf(record, QStringLiteral("code")), QStringLiteral("roq_par"));
+        QCOMPARE(argumentOf(record, QStringLiteral("description")), QStringLiteral("parrain01"));
+        QCOMPARE(argumentOf(record, QStringLiteral("imei")), paulImei);
+    }
+    QCOMPARE(m_fixture->sim.movements().size(), 1);
+    // The success went on to step 720, which waits for the owner's click at 6/5.
+    QCOMPARE(window->step, 5);
+    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")),
+             QStringLiteral("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
+}
+
+void TestAdminServerDevice::movementResendsAreBounded()
+{
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    context.device->imei = paulImei;
+    context.device->sponsorId = QStringLiteral("taxi-paris");
+    window->userId = 501;
+    window->sponsorRole = 19;
+    QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=128")));
+
+    window->phase = 4;
+    window->step = 710;
+    window->runEngine();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+
+    // The first movement and movement_retries more.
+    const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
+    QCOMPARE(sent.size(), 4);
+    QCOMPARE(argumentOf(sent.last(), QStringLiteral("code")), QStringLiteral("roq_taxi"));
+    QCOMPARE(window->step, 9);
+    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 128"));
+
+    // A new attempt gets the whole allowance again.
+    m_fixture->sim.clearLog();
+    window->phase = 4;
+    window->step = 710;
+    window->runEngine();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+    QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 4);
+}
+
+void TestAdminServerDevice::movementOtherErrorStops()
+{
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    context.device->sponsorId = QStringLiteral("parrain01");
+    QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=1280@1")));
+
+    window->phase = 4;
+    window->step = 710;
+    window->runEngine();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+
+    QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 1);
+    QCOMPARE(window->step, 9);
+    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 1280"));
+}
+
+void TestAdminServerDevice::requestsAroundTheExclusiveMovement_data()
+{
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QStringList>("arrivals");
+
+    // Each arrival: the method and the requests counted when the services received it.
+    QTest::newRow("ordinary requests go together")
+        << QStringList{ QStringLiteral("countries"), QStringLiteral("resource") }
+        << QStringList{ QStringLiteral("GetCountries 2"), QStringLiteral("GetResourceDetail_lang 2") };
+    QTest::newRow("movement goes alone, the next request waits for it")
+        << QStringList{ QStringLiteral("countries"), QStringLiteral("movement"), QStringLiteral("resource") }
+        << QStringList{ QStringLiteral("GetCountries 3"), QStringLiteral("roqMovement 2"),
+                        QStringLiteral("GetResourceDetail_lang 1") };
+    QTest::newRow("movement alone goes at once, then the next waits")
+        << QStringList{ QStringLiteral("movement"), QStringLiteral("countries"), QStringLiteral("resource") }
+        << QStringList{ QStringLiteral("roqMovement 3"), QStringLiteral("GetCountries 2"),
+                        QStringLiteral("GetResourceDetail_lang 2") };
+}
+
+void TestAdminServerDevice::requestsAroundTheExclusiveMovement()
+{
+    QFETCH(QStringList, operations);
+    QFETCH(QStringList, arrivals);
+
+    AppContext &context = appContext();
+    AdminServer *server = context.adminServer;
+    context.device->sponsorId = QStringLiteral("parrain01");
+    // Slow answers leave time for every request that does not wait to arrive meanwhile.
+    QVERIFY(m_fixture->sim.addFault(QStringLiteral("*:delay=100")));
+
+    QStringList seen;
+    connect(&m_fixture->sim, &SimServer::requestLogged, this, [&seen, server](const SimRequestRecord &record) {
+        seen << QStringLiteral("%1 %2").arg(record.soapMethod).arg(server->soaprequests);
+    });
+    for (const QString &operation : operations) {
+        if (operation == QLatin1String("countries"))
+            server->getCountries(0);
+        else if (operation == QLatin1String("movement"))
+            server->roqMovement(QStringLiteral("roq_par"));
+        else
+            server->getResourceDetail(QStringLiteral("program"), 0, QString());
+    }
+    QCOMPARE(server->soaprequests, operations.size());
+    QTRY_VERIFY(server->soaprequests == 0);
+
+    // Requests sent together may reach the services in either order; the counts tell
+    // which answers had been handled when each one arrived.
+    seen.sort();
+    arrivals.sort();
+    QCOMPARE(seen, arrivals);
+    QVERIFY(!server->lastResponseFailed);
+}
+
+void TestAdminServerDevice::countriesFillTheList_data()
+{
+    using Countries = QList<QPair<int, QString>>;
+    QTest::addColumn<Countries>("offered");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("services' order") << Countries{ { 7, QStringLiteral("Allemagne") }, { 1, QStringLiteral("France") },
+                                                   { 2, QStringLiteral("Belgique") } }
+                                     << QStringList{ QStringLiteral("Allemagne"), QStringLiteral("France"),
+                                                     QStringLiteral("Belgique") }
+                                     << QList<int>{ 7, 1, 2 };
+    QTest::newRow("no element: France") << Countries() << QStringList{ QStringLiteral("France") } << QList<int>{ 1 };
+}
+
+void TestAdminServerDevice::countriesFillTheList()
+{
+    using Countries = QList<QPair<int, QString>>;
+    QFETCH(Countries, offered);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, ids);
+
+    AppContext &context = appContext();
+    m_fixture->sim.state().countries = offered;
+    auto *combo = WindowDriver(context.window).control<QComboBox>(QStringLiteral("combo_country"));
+    combo->addItem(QStringLiteral("stale"), 99);
+
+    context.adminServer->getCountries(0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QCOMPARE(argumentOf(soapRecords(m_fixture->sim).first(), QStringLiteral("lang_id")), QStringLiteral("2"));
+    QStringList shownNames;
+    QList<int> shownIds;
+    for (int index = 0; index < combo->count(); ++index) {
+        shownNames << combo->itemText(index);
+        shownIds << combo->itemData(index).toInt();
+    }
+    QCOMPARE(shownNames, names);
+    QCOMPARE(shownIds, ids);
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(context.adminServer->countriesNode.nodeName(), QStringLiteral("countries"));
+}
+
+QTEST_MAIN(TestAdminServerDevice)
+#include "tst_adminserver_device.moc"

@@ -1,0 +1,283 @@
+// Transport faults and the safe forms: every failed exchange ends at 6/7 with the right
+// message and nothing left in flight; oversized and DTD answers are refused; passwords
+// never reach a debug line.
+#include "adminsimkit.h"
+
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "server/adminserver.h"
+#include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
+#include "windowdriver.h"
+
+#include <QComboBox>
+#include <QLoggingCategory>
+#include <QtTest>
+
+using namespace AdminKit;
+
+namespace {
+
+const QString connectionText = QStringLiteral(
+    "Problème de connexion au serveur ou dans le traitement de la requete.\nVérifiez la connexion au réseau.\n"
+    "Si besoin, désactivez votre antivirus \n et votre pare-feu (firewall)");
+
+// Every line written through Qt's message functions while a capture is active, debug
+// lines included whatever the logging rules say.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previousHandler = qInstallMessageHandler(&LogCapture::handler);
+        s_previousFilter = QLoggingCategory::installFilter(&LogCapture::filter);
+    }
+    ~LogCapture()
+    {
+        QLoggingCategory::installFilter(s_previousFilter);
+        qInstallMessageHandler(m_previousHandler);
+    }
+    static QStringList lines() { return s_lines; }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+    static void filter(QLoggingCategory *category)
+    {
+        if (s_previousFilter)
+            s_previousFilter(category);
+        for (QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg })
+            category->setEnabled(type, true);
+    }
+
+    QtMessageHandler m_previousHandler = nullptr;
+    static inline QStringList s_lines;
+    static inline QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
+};
+
+// What a failed exchange must leave behind: 6/7, the text in kind 3, nothing in flight.
+void checkFailure(const QString &text)
+{
+    const AppContext &context = appContext();
+    QCOMPARE(context.adminServer->soaprequests, 0);
+    QVERIFY(context.adminServer->lastResponseFailed);
+    QCOMPARE(context.window->phase, 6);
+    QCOMPARE(context.window->step, 7);
+    QCOMPARE(context.messages->kind, 3);
+    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), text + QStringLiteral("\n"));
+}
+
+} // namespace
+
+class TestAdminServerFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void transportFaultsEndAt6_7_data();
+    void transportFaultsEndAt6_7();
+    void faultInTheRegistrationSequence();
+    void answerSizeLimit_data();
+    void answerSizeLimit();
+    void declarationsAndEntitiesRefused_data();
+    void declarationsAndEntitiesRefused();
+    void passwordsNeverLogged();
+};
+
+void TestAdminServerFaults::transportFaultsEndAt6_7_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("connection");
+
+    QTest::newRow("HTTP status 503") << "http=503" << connectionText << true;
+    QTest::newRow("HTTP status 404") << "http=404" << connectionText << true;
+    QTest::newRow("not XML") << "notxml" << connectionText << true;
+    QTest::newRow("cut connection") << "cut=40" << connectionText << true;
+    QTest::newRow("never answers") << "hang" << connectionText << true;
+    QTest::newRow("not an envelope, shown as it is") << "notenvelope" << "SOAP structure invalid" << false;
+    QTest::newRow("SOAP fault, shown as it is") << "fault=Service en maintenance" << "Service en maintenance" << false;
+}
+
+void TestAdminServerFaults::transportFaultsEndAt6_7()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    QFETCH(bool, connection);
+
+    SimFixture fixture(QStringLiteral("transfer_timeout_ms=300\n"));
+    QVERIFY(fixture.started);
+    AppContext &context = appContext();
+    context.device->status = QStringLiteral("r");
+    auto *combo = WindowDriver(context.window).control<QComboBox>(QStringLiteral("combo_country"));
+
+    // A good answer first: a fault must not replace it.
+    context.adminServer->getCountries(0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+    QCOMPARE(combo->count(), 4);
+    combo->clear();
+
+    QVERIFY(fixture.sim.addFault(QStringLiteral("GetCountries:") + fault));
+    context.adminServer->getCountries(0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    checkFailure(text);
+    QCOMPARE(context.device->status, connection ? QStringLiteral("!") : QStringLiteral("r"));
+    QCOMPARE(combo->count(), 0);
+    QCOMPARE(context.adminServer->responseDocument.elementsByTagName(QStringLiteral("countries")).size(), 1);
+    QCOMPARE(soapRecords(fixture.sim).size(), 2);
+}
+
+void TestAdminServerFaults::faultInTheRegistrationSequence()
+{
+    SimFixture fixture;
+    QVERIFY(fixture.started);
+    AppContext &context = appContext();
+    context.device->imei = QStringLiteral("356938035643810");
+    context.device->sponsorId = QStringLiteral("parrain01");
+    QVERIFY(fixture.sim.addFault(QStringLiteral("roqMovement:http=502")));
+
+    context.window->phase = 4;
+    context.window->step = 710;
+    context.window->runEngine();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0 && context.window->phase == 6);
+
+    checkFailure(connectionText);
+    // A fault is no "128": the movement is not sent again.
+    QCOMPARE(soapRecords(fixture.sim, QStringLiteral("roqMovement")).size(), 1);
+}
+
+void TestAdminServerFaults::answerSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("at the limit") << 1000 << false;
+    QTest::newRow("one byte over") << 1001 << true;
+    QTest::newRow("far over") << 200000 << true;
+}
+
+void TestAdminServerFaults::answerSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, refused);
+
+    RecordingServer server;
+    QVERIFY(server.start());
+    TestEnvironment env(TestEnvironment::WithWindow, iniFor(server.port(), QStringLiteral("max_answer_bytes=1000\n")));
+    AppContext &context = appContext();
+    context.window->phase = 6;
+    context.window->step = 9;
+    context.device->status = QStringLiteral("k");
+    const QByteArray empty = answerEnvelope("getDeviceStatusAndType", "<status>r</status><device_name></device_name>");
+    QByteArray body = answerEnvelope("getDeviceStatusAndType",
+                                     "<status>r</status><device_name>" + QByteArray(size - empty.size(), 'n')
+                                         + "</device_name>");
+    QCOMPARE(body.size(), size);
+    server.responder = [body](const RecordingServer::Request &) { return httpAnswer(200, body); };
+
+    context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    if (refused) {
+        checkFailure(connectionText);
+        QCOMPARE(context.device->status, QStringLiteral("!"));
+    } else {
+        QVERIFY(!context.adminServer->lastResponseFailed);
+        QCOMPARE(context.device->status, QStringLiteral("r"));
+        QCOMPARE(context.device->deviceName.size(), size - empty.size());
+    }
+}
+
+void TestAdminServerFaults::declarationsAndEntitiesRefused_data()
+{
+    QTest::addColumn<QByteArray>("prologue");
+    QTest::addColumn<QByteArray>("status");
+
+    QTest::newRow("internal entity") << QByteArray("<!DOCTYPE SOAP-ENV:Envelope [<!ENTITY s \"r\">]>")
+                                     << QByteArray("&s;");
+    QTest::newRow("nested entities")
+        << QByteArray("<!DOCTYPE SOAP-ENV:Envelope [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
+                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>")
+        << QByteArray("&c;");
+    QTest::newRow("external entity") << QByteArray("<!DOCTYPE SOAP-ENV:Envelope [<!ENTITY s SYSTEM \"file:///etc/hostname\">]>")
+                                     << QByteArray("&s;");
+    QTest::newRow("declaration alone") << QByteArray("<!DOCTYPE SOAP-ENV:Envelope>") << QByteArray("r");
+}
+
+void TestAdminServerFaults::declarationsAndEntitiesRefused()
+{
+    QFETCH(QByteArray, prologue);
+    QFETCH(QByteArray, status);
+
+    RecordingServer server;
+    QVERIFY(server.start());
+    TestEnvironment env(TestEnvironment::WithWindow, iniFor(server.port()));
+    AppContext &context = appContext();
+    context.window->phase = 6;
+    context.window->step = 9;
+    context.device->deviceName = QStringLiteral("kept");
+    const QByteArray body = prologue
+        + answerEnvelope("getDeviceStatusAndType", "<status>" + status + "</status><device_name>" + status
+                                                       + "</device_name>");
+    server.responder = [body](const RecordingServer::Request &) { return httpAnswer(200, body); };
+
+    context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    checkFailure(connectionText);
+    QCOMPARE(context.device->status, QStringLiteral("!"));
+    QCOMPARE(context.device->deviceName, QStringLiteral("kept"));
+}
+
+void TestAdminServerFaults::passwordsNeverLogged()
+{
+    const QString credential = QStringLiteral("cred-secret-42");
+    const QString password = QStringLiteral("tessalis-test");
+    SimFixture fixture(QStringLiteral("service_credential=%1\n").arg(credential));
+    QVERIFY(fixture.started);
+    fixture.sim.state().serviceCredential = credential;
+    AppContext &context = appContext();
+    context.device->imei = QStringLiteral("356938035643810");
+    context.device->iccid = QStringLiteral("89331503190000123452");
+    context.device->build = 191892;
+    holdEngine();
+
+    LogCapture capture;
+    // The registration, the status answer that follows (carrying the account's password),
+    // then the account look-up with the service credential.
+    context.adminServer->registerDevice(QStringLiteral("paul.martin"), password, 1002, QStringLiteral("05/14/2012"),
+                                        QStringLiteral("Nantes"), 1, QStringLiteral("Tessalis"));
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+    QCOMPARE(context.window->accountPassword, password);
+    context.window->registrationMode = 1;
+    context.window->accountLogin = QStringLiteral("paul.martin");
+    context.adminServer->customerInfos();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+    // And once more when everything fails.
+    QVERIFY(fixture.sim.addFault(QStringLiteral("*:notxml")));
+    context.adminServer->registerDevice(QStringLiteral("paul.martin"), password, 1002, QStringLiteral("05/14/2012"),
+                                        QStringLiteral("Nantes"), 1, QStringLiteral("Tessalis"));
+    context.adminServer->customerInfos();
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QCOMPARE(context.window->accountRole, 2);
+    QStringList methods = soapMethods(fixture.sim);
+    QCOMPARE(methods.size(), 6);
+    // The last two went together.
+    std::sort(methods.begin() + 4, methods.end());
+    QCOMPARE(methods,
+             QStringList({ QStringLiteral("RegisterDevice"), QStringLiteral("GetDeviceStatusAndType"),
+                           QStringLiteral("SetBuildNumber"), QStringLiteral("customerInfos"),
+                           QStringLiteral("RegisterDevice"), QStringLiteral("customerInfos") }));
+    const QStringList lines = LogCapture::lines();
+    QVERIFY(lines.contains(QStringLiteral("switchrequest 2")));
+    QVERIFY(lines.contains(QStringLiteral("switchrequest 11")));
+    for (const QString &line : lines) {
+        QVERIFY2(!line.contains(password), "a log line holds the account password");
+        QVERIFY2(!line.contains(credential), "a log line holds the service credential");
+    }
+}
+
+QTEST_MAIN(TestAdminServerFaults)
+#include "tst_adminserver_faults.moc"
