@@ -81,7 +81,7 @@ void Resource::computeUpdateState(int build)
     }
 
     // A package whose name could leave its folder is never looked for, written or deleted.
-    if (!haveVolume || !hasSafeFileName()) {
+    if (!haveVolume || (!file_name.isEmpty() && !hasSafeFileName())) {
         deviceFile.setFileName(QString());
         downloadFile.setFileName(QString());
         downloadedBytes = 0;
@@ -89,12 +89,18 @@ void Resource::computeUpdateState(int build)
         return;
     }
 
-    // Without its folder on the volume (no "maps" yet) the package still belongs inside it.
-    const QString canonicalDir = deviceDir.canonicalPath();
-    deviceFile.setFileName(QStringLiteral("%1/%2").arg(canonicalDir.isEmpty() ? deviceDir.absolutePath()
-                                                                               : canonicalDir,
-                                                       file_name));
-    downloadFile.setFileName(QStringLiteral("%1/%2").arg(downloadDirectory(), file_name));
+    if (file_name.isEmpty()) {
+        // No descriptor yet: the builds still decide, but there is no package file to look at.
+        deviceFile.setFileName(QString());
+        downloadFile.setFileName(QString());
+    } else {
+        // Without its folder on the volume (no "maps" yet) the package still belongs inside it.
+        const QString canonicalDir = deviceDir.canonicalPath();
+        deviceFile.setFileName(QStringLiteral("%1/%2").arg(canonicalDir.isEmpty() ? deviceDir.absolutePath()
+                                                                                   : canonicalDir,
+                                                           file_name));
+        downloadFile.setFileName(QStringLiteral("%1/%2").arg(downloadDirectory(), file_name));
+    }
     const QFileInfo downloaded(downloadFile.fileName());
     downloadedBytes = downloaded.isFile() ? downloaded.size() : 0;
     updateState = UpToDate;

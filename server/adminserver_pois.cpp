@@ -119,8 +119,8 @@ void AdminServer::parsePois()
 
     const QDomElement poisElement = firstElement(responseDocument, QStringLiteral("pois"));
     const QDomElement first = poisElement.firstChildElement(QStringLiteral("element"));
-    qDebug("GetPois element: %s", qPrintable(poisElement.firstChild().nodeValue()));
-    qDebug("GetPois element: %s", qPrintable(first.firstChild().nodeValue()));
+    qDebug("GetPois element: %s", qPrintable(poisElement.nodeValue()));
+    qDebug("GetPois element: %s", qPrintable(first.nodeValue()));
 
     // A device that had no POI file gets one at the root of its volume.
     if (poisAdmin->poiFile.fileName().isEmpty() && !context.device->volumeRoot.isEmpty())
@@ -138,6 +138,9 @@ void AdminServer::parsePois()
             + tr("Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre application");
         messages->kind = 2;
         messages->display();
+        // Without a backup the driver's POIs would be lost: the file is left as it is.
+        if (QFileInfo::exists(poisAdmin->poiFile.fileName()))
+            return;
     }
 
     QFile &poiFile = poisAdmin->poiFile;

@@ -39,6 +39,12 @@ bool SimSoapRequestReader::parseError(QString *error) const
     return false;
 }
 
+bool SimSoapRequestReader::unexpectedText(const QString &where, QString *error)
+{
+    *error = QStringLiteral("unexpected text in %1").arg(where);
+    return false;
+}
+
 // Moves to the next child element of the current one; whitespace, comments
 // and processing instructions are skipped, any other text is refused.
 bool SimSoapRequestReader::nextStartElement(QString *error, const QString &where)
@@ -48,10 +54,8 @@ bool SimSoapRequestReader::nextStartElement(QString *error, const QString &where
         case QXmlStreamReader::StartElement:
             return true;
         case QXmlStreamReader::Characters:
-            if (!m_xml.isWhitespace()) {
-                *error = QStringLiteral("unexpected text in %1").arg(where);
-                return false;
-            }
+            if (!m_xml.isWhitespace())
+                return unexpectedText(where, error);
             break;
         case QXmlStreamReader::EndElement:
         case QXmlStreamReader::EndDocument:
@@ -68,22 +72,25 @@ bool SimSoapRequestReader::nextStartElement(QString *error, const QString &where
     }
 }
 
-// Expects the end of the current element, with nothing but whitespace before it.
-bool SimSoapRequestReader::expectEnd(const QString &what, QString *error)
+// Reads the rest of the current element up to its end. Each child element is handed to
+// onChild, which reads it whole. Text goes to *text; without text, anything but
+// whitespace is refused. Comments and processing instructions are skipped.
+bool SimSoapRequestReader::readContent(
+    const QString &what, QString *error, const std::function<bool()> &onChild, QString *text)
 {
     for (;;) {
         switch (next()) {
+        case QXmlStreamReader::StartElement:
+            if (!onChild())
+                return false;
+            break;
         case QXmlStreamReader::EndElement:
             return true;
-        case QXmlStreamReader::StartElement:
-            *error = QStringLiteral("unexpected element <%1> in %2")
-                         .arg(m_xml.qualifiedName().toString(), what);
-            return false;
         case QXmlStreamReader::Characters:
-            if (!m_xml.isWhitespace()) {
-                *error = QStringLiteral("unexpected text in %1").arg(what);
-                return false;
-            }
+            if (text)
+                text->append(m_xml.text());
+            else if (!m_xml.isWhitespace())
+                return unexpectedText(what, error);
             break;
         case QXmlStreamReader::Invalid:
             return parseError(error);
@@ -94,6 +101,15 @@ bool SimSoapRequestReader::expectEnd(const QString &what, QString *error)
             break;
         }
     }
+}
+
+// Expects the end of the current element, with nothing but whitespace before it.
+bool SimSoapRequestReader::expectEnd(const QString &what, QString *error)
+{
+    return readContent(what, error, [&] {
+        *error = QStringLiteral("unexpected element <%1> in %2").arg(m_xml.qualifiedName().toString(), what);
+        return false;
+    });
 }
 
 bool SimSoapRequestReader::skipElement(QString *error)
@@ -173,43 +189,22 @@ bool SimSoapRequestReader::readMethod(SimSoapRequest *request, QString *error)
 {
     request->method = m_xml.name().toString();
     request->methodNamespace = m_xml.namespaceUri().toString();
-    const QString where = QStringLiteral("method %1").arg(request->method);
-    for (;;) {
-        switch (next()) {
-        case QXmlStreamReader::StartElement: {
-            SimSoapArgument argument;
-            argument.name = m_xml.name().toString();
-            if (!m_xml.namespaceUri().isEmpty()) {
-                *error = QStringLiteral("argument %1 must not be in a namespace (found \"%2\")")
-                             .arg(argument.name, m_xml.namespaceUri().toString());
-                return false;
-            }
-            const bool ok = readTyped(&argument, error);
-            request->arguments.append(argument);
-            if (!ok)
-                return false;
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            return true;
-        case QXmlStreamReader::Characters:
-            if (!m_xml.isWhitespace()) {
-                *error = QStringLiteral("unexpected text in %1").arg(where);
-                return false;
-            }
-            break;
-        case QXmlStreamReader::Invalid:
-            return parseError(error);
-        case QXmlStreamReader::EndDocument:
-            *error = QStringLiteral("%1 is not closed").arg(where);
+    return readContent(QStringLiteral("method %1").arg(request->method), error, [&] {
+        SimSoapArgument argument;
+        argument.name = m_xml.name().toString();
+        if (!m_xml.namespaceUri().isEmpty()) {
+            *error = QStringLiteral("argument %1 must not be in a namespace (found \"%2\")")
+                         .arg(argument.name, m_xml.namespaceUri().toString());
             return false;
-        default:
-            break;
         }
-    }
+        const bool ok = readTyped(&argument, error);
+        request->arguments.append(argument);
+        return ok;
+    });
 }
 
-bool SimSoapRequestReader::resolveType(const QString &qualified, QString *type, QString *error)
+// On failure the error names what the type belongs to.
+bool SimSoapRequestReader::resolveType(const QString &what, const QString &qualified, QString *type, QString *error)
 {
     const int colon = qualified.indexOf(QLatin1Char(':'));
     const QString prefix = colon < 0 ? QString() : qualified.left(colon);
@@ -224,10 +219,10 @@ bool SimSoapRequestReader::resolveType(const QString &qualified, QString *type, 
         return true;
     }
     *type = qualified;
-    *error = uri.isEmpty()
-        ? QStringLiteral("type \"%1\": prefix \"%2\" is not declared").arg(qualified, prefix)
-        : QStringLiteral("type \"%1\" is in namespace \"%2\", expected \"%3\"")
-              .arg(qualified, uri, SimSoapNamespaces::schema());
+    *error = what + QStringLiteral(": ")
+        + (uri.isEmpty() ? QStringLiteral("type \"%1\": prefix \"%2\" is not declared").arg(qualified, prefix)
+                         : QStringLiteral("type \"%1\" is in namespace \"%2\", expected \"%3\"")
+                               .arg(qualified, uri, SimSoapNamespaces::schema()));
     return false;
 }
 
@@ -242,10 +237,8 @@ bool SimSoapRequestReader::readTyped(SimSoapArgument *argument, QString *error)
     }
     const QString raw =
         attributes.value(SimSoapNamespaces::schemaInstance(), QStringLiteral("type")).toString();
-    if (!resolveType(raw, &argument->type, error)) {
-        error->prepend(what + QStringLiteral(": "));
+    if (!resolveType(what, raw, &argument->type, error))
         return false;
-    }
     if (argument->type == QLatin1String("SOAP-ENC:Array"))
         return readArray(argument, error);
     return readText(what, &argument->value, error);
@@ -253,26 +246,11 @@ bool SimSoapRequestReader::readTyped(SimSoapArgument *argument, QString *error)
 
 bool SimSoapRequestReader::readText(const QString &what, QString *text, QString *error)
 {
-    for (;;) {
-        switch (next()) {
-        case QXmlStreamReader::Characters:
-            text->append(m_xml.text());
-            break;
-        case QXmlStreamReader::EndElement:
-            return true;
-        case QXmlStreamReader::StartElement:
-            *error = QStringLiteral("%1 must hold text only, found <%2>")
-                         .arg(what, m_xml.qualifiedName().toString());
-            return false;
-        case QXmlStreamReader::Invalid:
-            return parseError(error);
-        case QXmlStreamReader::EndDocument:
-            *error = QStringLiteral("%1 is not closed").arg(what);
-            return false;
-        default:
-            break;
-        }
-    }
+    const auto refuseElement = [&] {
+        *error = QStringLiteral("%1 must hold text only, found <%2>").arg(what, m_xml.qualifiedName().toString());
+        return false;
+    };
+    return readContent(what, error, refuseElement, text);
 }
 
 bool SimSoapRequestReader::readArray(SimSoapArgument *argument, QString *error)
@@ -288,62 +266,28 @@ bool SimSoapRequestReader::readArray(SimSoapArgument *argument, QString *error)
         return false;
     }
     QString itemType;
-    if (!resolveType(m.captured(1), &itemType, error)) {
-        error->prepend(what + QStringLiteral(": "));
+    if (!resolveType(what, m.captured(1), &itemType, error))
         return false;
-    }
     const int declared = m.captured(2).toInt();
 
-    for (;;) {
-        switch (next()) {
-        case QXmlStreamReader::StartElement: {
-            const QString itemWhere = QStringLiteral("item %1 of %2").arg(argument->items.size()).arg(what);
-            argument->items.append(QList<SimSoapArgument>());
-            for (;;) {
-                const QXmlStreamReader::TokenType token = next();
-                if (token == QXmlStreamReader::StartElement) {
-                    SimSoapArgument member;
-                    member.name = m_xml.name().toString();
-                    const bool ok = readTyped(&member, error);
-                    argument->items.last().append(member);
-                    if (!ok)
-                        return false;
-                } else if (token == QXmlStreamReader::EndElement) {
-                    break;
-                } else if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace()) {
-                    *error = QStringLiteral("unexpected text in %1").arg(itemWhere);
-                    return false;
-                } else if (token == QXmlStreamReader::Invalid) {
-                    return parseError(error);
-                } else if (token == QXmlStreamReader::EndDocument) {
-                    *error = QStringLiteral("%1 is not closed").arg(itemWhere);
-                    return false;
-                }
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (argument->items.size() != declared) {
-                *error = QStringLiteral("%1 declares %2 items and holds %3")
-                             .arg(what)
-                             .arg(declared)
-                             .arg(argument->items.size());
-                return false;
-            }
-            return true;
-        case QXmlStreamReader::Characters:
-            if (!m_xml.isWhitespace()) {
-                *error = QStringLiteral("unexpected text in %1").arg(what);
-                return false;
-            }
-            break;
-        case QXmlStreamReader::Invalid:
-            return parseError(error);
-        case QXmlStreamReader::EndDocument:
-            *error = QStringLiteral("%1 is not closed").arg(what);
-            return false;
-        default:
-            break;
-        }
+    // Each item is a structure of typed members.
+    const auto readItem = [&] {
+        const QString itemWhere = QStringLiteral("item %1 of %2").arg(argument->items.size()).arg(what);
+        argument->items.append(QList<SimSoapArgument>());
+        return readContent(itemWhere, error, [&] {
+            SimSoapArgument member;
+            member.name = m_xml.name().toString();
+            const bool ok = readTyped(&member, error);
+            argument->items.last().append(member);
+            return ok;
+        });
+    };
+    if (!readContent(what, error, readItem))
+        return false;
+    if (argument->items.size() != declared) {
+        *error
+            = QStringLiteral("%1 declares %2 items and holds %3").arg(what).arg(declared).arg(argument->items.size());
+        return false;
     }
+    return true;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 // Reads a SOAP 1.1 request body: envelope, body, one method element, typed
 // text arguments and SOAP-encoded arrays of structures. Types are given back
 // as "xsd:<name>" or "SOAP-ENC:<name>" once their prefix has been resolved.
@@ -23,6 +25,8 @@ public:
 private:
     QXmlStreamReader::TokenType next();
     bool nextStartElement(QString *error, const QString &where);
+    bool readContent(
+        const QString &what, QString *error, const std::function<bool()> &onChild, QString *text = nullptr);
     bool readEnvelope(SimSoapRequest *request, QString *error);
     bool readMethod(SimSoapRequest *request, QString *error);
     bool readTyped(SimSoapArgument *argument, QString *error);
@@ -30,9 +34,10 @@ private:
     bool readArray(SimSoapArgument *argument, QString *error);
     bool expectEnd(const QString &what, QString *error);
     bool skipElement(QString *error);
-    bool resolveType(const QString &qualified, QString *type, QString *error);
+    bool resolveType(const QString &what, const QString &qualified, QString *type, QString *error);
     QString resolvePrefix(const QString &prefix) const;
     bool parseError(QString *error) const;
+    static bool unexpectedText(const QString &where, QString *error);
 
     QXmlStreamReader m_xml;
     QList<QHash<QString, QString>> m_scopes;

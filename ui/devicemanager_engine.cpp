@@ -319,12 +319,20 @@ bool DeviceManager::runCertificateStep()
     switch (step) {
     case 50:
         showCertificatePage();
+        phase = 6;
+        step = 0;
         return true;
     case 190:
         finishCertificateDownload();
+        ui->b_openCertificate->show();
+        ui->b_openCertificate->setEnabled(true);
+        phase = 6;
+        step = 0;
         return true;
     case 210:
         failCertificateDownload();
+        phase = 6;
+        step = 0;
         return true;
     case 250:
         ui->b_downloadReader->show();
@@ -340,6 +348,8 @@ bool DeviceManager::runCertificateStep()
         return true;
     case 900:
         showCertificateOpened();
+        phase = 6;
+        step = 0;
         return true;
     default:
         return false;

@@ -55,13 +55,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
-void sizedFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QVERIFY(file.resize(size));
-}
-
 // Every file and folder below root with its size, to show that nothing was touched.
 QMap<QString, qint64> snapshot(const QString &root)
 {
@@ -101,6 +94,16 @@ public:
     }
 
     QString downloadPath(const QString &fileName) const { return environment.dataDir() + QLatin1Char('/') + fileName; }
+
+    // The offered package of a resource, and where it sits below the volume root.
+    static QString offeredFileName(const QString &name)
+    {
+        return name == QLatin1String("program") ? QStringLiteral("Cx_u_230100.tar") : QStringLiteral("FR-1300-x.stm");
+    }
+    static QString pathOnVolume(const QString &name, const QString &fileName)
+    {
+        return name == QLatin1String("program") ? fileName : QStringLiteral("maps/") + fileName;
+    }
 
     TestEnvironment environment;
     FixtureVolume volume;
@@ -183,13 +186,13 @@ void TestUpdateDecision::decision()
     AppContext &context = appContext();
     context.device->build = deviceBuild;
     const bool isProgram = resource == QLatin1String("program");
-    const QString fileName = isProgram ? QStringLiteral("Cx_u_230100.tar") : QStringLiteral("FR-1300-x.stm");
+    const QString fileName = DecisionFixture::offeredFileName(resource);
     Resource *offered = fixture.offer(resource, fileName, offeredBuild);
     for (const QString &name : mapFiles)
         fixture.volume.withMapFile(name, name == fileName && deviceFileSize >= 0 ? deviceFileSize : 10);
-    const QString deviceFile = fixture.volume.path(isProgram ? fileName : QStringLiteral("maps/") + fileName);
+    const QString deviceFile = fixture.volume.path(DecisionFixture::pathOnVolume(resource, fileName));
     if (deviceFileSize >= 0 && !mapFiles.contains(fileName))
-        fixture.volume.withSizedFile(isProgram ? fileName : QStringLiteral("maps/") + fileName, deviceFileSize);
+        fixture.volume.withSizedFile(DecisionFixture::pathOnVolume(resource, fileName), deviceFileSize);
 
     const QByteArray bytes = packageBytes();
     if (download == QLatin1String("partial"))
@@ -260,8 +263,9 @@ void TestUpdateDecision::fileNames()
     context.device->build = 1258;
     // What an unguarded decision would delete: beside the volume a file longer than the
     // package, beside the data directory one of its size with other bytes.
-    sizedFile(fixture.environment.home() + QStringLiteral("/volumes/victim.tar"), packageSize + 500);
-    sizedFile(fixture.environment.home() + QStringLiteral("/victim.tar"), packageSize);
+    TestEnvironment::writeSizedFile(
+        fixture.environment.home() + QStringLiteral("/volumes/victim.tar"), packageSize + 500);
+    TestEnvironment::writeSizedFile(fixture.environment.home() + QStringLiteral("/victim.tar"), packageSize);
     // And, for the map's "../victim.tar", one at the volume root.
     fixture.volume.withSizedFile(QStringLiteral("victim.tar"), packageSize + 500);
     const QMap<QString, qint64> before = snapshot(fixture.environment.home());
@@ -309,12 +313,12 @@ void TestUpdateDecision::sizeOfNoBytes()
     AppContext &context = appContext();
     context.device->build = 230020;
     const bool isProgram = resource == QLatin1String("program");
-    const QString fileName = isProgram ? QStringLiteral("Cx_u_230100.tar") : QStringLiteral("FR-1300-x.stm");
+    const QString fileName = DecisionFixture::offeredFileName(resource);
     Resource *offered = fixture.offer(resource, fileName, isProgram ? 230100 : 1300);
     offered->size = size;
     // The package is fully on the device and downloaded: a size that says nothing must not
     // make the decision delete either of them.
-    const QString onDevice = isProgram ? fileName : QStringLiteral("maps/") + fileName;
+    const QString onDevice = DecisionFixture::pathOnVolume(resource, fileName);
     fixture.volume.withFile(onDevice, packageBytes());
     writeFile(fixture.downloadPath(fileName), packageBytes());
 
@@ -325,7 +329,7 @@ void TestUpdateDecision::sizeOfNoBytes()
     QVERIFY(QFile::exists(fixture.downloadPath(fileName)));
     QVERIFY(offered->updateState >= UpToDate && offered->updateState <= ProgramCopied);
     WindowDriver driver(context.window);
-    QVERIFY(!driver.text(isProgram ? QStringLiteral("l_versionProgramme") : QStringLiteral("l_versionMap")).isEmpty());
+    QVERIFY(!driver.versionText(resource).isEmpty());
 }
 
 void TestUpdateDecision::withoutVolume()
@@ -338,7 +342,7 @@ void TestUpdateDecision::withoutVolume()
     context.device->deviceId = 1001;
     fixture.offer(QStringLiteral("program"), QStringLiteral("Cx_u_230100.tar"), 230100);
     fixture.offer(QStringLiteral("geo_map"), QStringLiteral("FR-1300-x.stm"), 1300);
-    sizedFile(fixture.downloadPath(QStringLiteral("FR-1300-x.stm")), packageSize);
+    TestEnvironment::writeSizedFile(fixture.downloadPath(QStringLiteral("FR-1300-x.stm")), packageSize);
     const QMap<QString, qint64> before = snapshot(fixture.environment.home());
 
     context.window->checkResources();

@@ -5,9 +5,9 @@
 #include "download/resource.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
+#include "utf8text.h"
 #include "windowdriver.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -25,19 +25,7 @@ private slots:
 
 namespace {
 
-QString utf8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 const qint64 packageSize = 1000;
-
-void sizedFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QVERIFY(file.resize(size));
-}
 
 } // namespace
 
@@ -203,16 +191,16 @@ void TestUpdateDecisionTexts::texts()
     resource->downloadFile.setFileName(environment.dataDir() + QStringLiteral("/package"));
     resource->deviceFile.setFileName(folder + QStringLiteral("/package"));
     if (partial)
-        sizedFile(resource->downloadFile.fileName(), packageSize / 3);
+        TestEnvironment::writeSizedFile(resource->downloadFile.fileName(), packageSize / 3);
     if (deviceFileSize >= 0)
-        sizedFile(resource->deviceFile.fileName(), deviceFileSize);
-    const QString buttonName = isProgram ? QStringLiteral("b_miseAJourProgram") : QStringLiteral("b_miseAJourGeoMap");
+        TestEnvironment::writeSizedFile(resource->deviceFile.fileName(), deviceFileSize);
+    const QString buttonName = WindowDriver::updateButtonName(typeWord);
     driver.control<QWidget>(buttonName)->setVisible(!button);
     driver.control<QWidget>(buttonName)->setEnabled(!buttonEnabled);
 
     context.window->refreshResourceStatus(typeWord);
 
-    QCOMPARE(driver.text(isProgram ? QStringLiteral("l_versionProgramme") : QStringLiteral("l_versionMap")), text);
+    QCOMPARE(driver.versionText(typeWord), text);
     QCOMPARE(!driver.control<QWidget>(buttonName)->isHidden(), button);
     QCOMPARE(driver.isEnabled(buttonName), buttonEnabled);
     if (isProgram)
@@ -235,7 +223,7 @@ void TestUpdateDecisionTexts::fullMapFileCountsAtTheNextRefresh()
     map->size = packageSize;
     map->file_name = QStringLiteral("FR-1300-x.stm");
     map->deviceFile.setFileName(environment.makeFolder(QStringLiteral("maps")) + QStringLiteral("/FR-1300-x.stm"));
-    sizedFile(map->deviceFile.fileName(), packageSize);
+    TestEnvironment::writeSizedFile(map->deviceFile.fileName(), packageSize);
 
     // The first refresh still speaks of the state it found, the second of the full file.
     context.window->refreshResourceStatus(QStringLiteral("geo_map"));

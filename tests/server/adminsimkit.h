@@ -27,7 +27,8 @@ public:
     explicit SimFixture(const QString &extraIni = QString())
     {
         started = sim.start(0);
-        env = std::make_unique<TestEnvironment>(TestEnvironment::WithWindow, iniFor(sim.port(), extraIni));
+        env = std::make_unique<TestEnvironment>(
+            TestEnvironment::WithWindow, TestEnvironment::servicesIni(sim.port(), extraIni));
         DeviceManager *window = appContext().window;
         window->phase = 6;
         window->step = 9;

@@ -40,16 +40,16 @@ private:
     // Sends one request, answered with body, and waits until it is handled.
     void exchange(const QByteArray &body);
 
-    RecordingServer *m_server = nullptr;
+    RecordingHttpServer *m_server = nullptr;
     TestEnvironment *m_env = nullptr;
     QStringList m_informations;
 };
 
 void TestAdminServerAnswers::init()
 {
-    m_server = new RecordingServer;
+    m_server = new RecordingHttpServer;
     QVERIFY(m_server->start());
-    m_env = new TestEnvironment(TestEnvironment::WithWindow, iniFor(m_server->port()));
+    m_env = new TestEnvironment(TestEnvironment::WithWindow, TestEnvironment::servicesIni(m_server->port()));
     AppContext &context = appContext();
     context.window->phase = 6;
     context.window->step = 9;
@@ -73,7 +73,7 @@ void TestAdminServerAnswers::cleanup()
 
 void TestAdminServerAnswers::exchange(const QByteArray &body)
 {
-    m_server->responder = [body](const RecordingServer::Request &) { return httpAnswer(200, body); };
+    m_server->canned = httpAnswer(200, body);
     AdminServer *server = appContext().adminServer;
     server->getCountries(0);
     QCOMPARE(server->soaprequests, 1);

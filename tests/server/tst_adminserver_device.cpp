@@ -336,10 +336,7 @@ void TestAdminServerDevice::movementSentAgainOn128()
     window->sponsorRole = 3;
     QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=128@2")));
 
-    window->phase = 4;
-    window->step = 710;
-    window->runEngine();
-    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+    QVERIFY(runMovementStep());
 
     const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
     QCOMPARE(sent.size(), 3);
@@ -366,10 +363,7 @@ void TestAdminServerDevice::movementResendsAreBounded()
     window->sponsorRole = 19;
     QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=128")));
 
-    window->phase = 4;
-    window->step = 710;
-    window->runEngine();
-    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+    QVERIFY(runMovementStep());
 
     // The first movement and movement_retries more.
     const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
@@ -380,10 +374,7 @@ void TestAdminServerDevice::movementResendsAreBounded()
 
     // A new attempt gets the whole allowance again.
     m_fixture->sim.clearLog();
-    window->phase = 4;
-    window->step = 710;
-    window->runEngine();
-    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+    QVERIFY(runMovementStep());
     QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 4);
 }
 
@@ -394,10 +385,7 @@ void TestAdminServerDevice::movementOtherErrorStops()
     context.device->sponsorId = QStringLiteral("parrain01");
     QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=1280@1")));
 
-    window->phase = 4;
-    window->step = 710;
-    window->runEngine();
-    QTRY_VERIFY(context.adminServer->soaprequests == 0 && window->phase == 6);
+    QVERIFY(runMovementStep());
 
     QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 1);
     QCOMPARE(window->step, 9);

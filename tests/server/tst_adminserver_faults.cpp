@@ -137,10 +137,7 @@ void TestAdminServerFaults::faultInTheRegistrationSequence()
     context.device->sponsorId = QStringLiteral("parrain01");
     QVERIFY(fixture.sim.addFault(QStringLiteral("roqMovement:http=502")));
 
-    context.window->phase = 4;
-    context.window->step = 710;
-    context.window->runEngine();
-    QTRY_VERIFY(context.adminServer->soaprequests == 0 && context.window->phase == 6);
+    QVERIFY(runMovementStep());
 
     checkFailure(connectionText);
     // A fault is no "128": the movement is not sent again.
@@ -162,9 +159,10 @@ void TestAdminServerFaults::answerSizeLimit()
     QFETCH(int, size);
     QFETCH(bool, refused);
 
-    RecordingServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
-    TestEnvironment env(TestEnvironment::WithWindow, iniFor(server.port(), QStringLiteral("max_answer_bytes=1000\n")));
+    TestEnvironment env(TestEnvironment::WithWindow,
+        TestEnvironment::servicesIni(server.port(), QStringLiteral("max_answer_bytes=1000\n")));
     AppContext &context = appContext();
     context.window->phase = 6;
     context.window->step = 9;
@@ -174,7 +172,7 @@ void TestAdminServerFaults::answerSizeLimit()
                                      "<status>r</status><device_name>" + QByteArray(size - empty.size(), 'n')
                                          + "</device_name>");
     QCOMPARE(body.size(), size);
-    server.responder = [body](const RecordingServer::Request &) { return httpAnswer(200, body); };
+    server.canned = httpAnswer(200, body);
 
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
@@ -210,9 +208,9 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
     QFETCH(QByteArray, prologue);
     QFETCH(QByteArray, status);
 
-    RecordingServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
-    TestEnvironment env(TestEnvironment::WithWindow, iniFor(server.port()));
+    TestEnvironment env(TestEnvironment::WithWindow, TestEnvironment::servicesIni(server.port()));
     AppContext &context = appContext();
     context.window->phase = 6;
     context.window->step = 9;
@@ -220,7 +218,7 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
     const QByteArray body = prologue
         + answerEnvelope("getDeviceStatusAndType", "<status>" + status + "</status><device_name>" + status
                                                        + "</device_name>");
-    server.responder = [body](const RecordingServer::Request &) { return httpAnswer(200, body); };
+    server.canned = httpAnswer(200, body);
 
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);

@@ -52,7 +52,7 @@ private slots:
     void downloadRewritesThePoiFile_data();
     void downloadRewritesThePoiFile();
     void downloadWithoutPreviousFile();
-    void failedBackupStillDownloads();
+    void failedBackupKeepsPoiFile();
     void unwritablePoiFileIsReported();
 
 private:
@@ -241,9 +241,10 @@ void TestAdminServerPois::downloadWithoutPreviousFile()
     QCOMPARE(m_fixture->informations, QStringList(downloaded));
 }
 
-void TestAdminServerPois::failedBackupStillDownloads()
+void TestAdminServerPois::failedBackupKeepsPoiFile()
 {
-    // A folder where the backup goes: the backup fails, the download goes on.
+    // A folder where the backup goes: the backup fails, so the driver's POI file is kept as
+    // it is rather than rewritten without any copy.
     m_volume->withPoiFile(previousContent).withFolder(QStringLiteral("poi.bkp"));
     detect();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^POI file not saved")));
@@ -255,8 +256,8 @@ void TestAdminServerPois::failedBackupStillDownloads()
              QStringLiteral("Impossible d'effacer le fichier des points d'intéret  poi.vq avant téléchargement. \n"
                             "Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre application"));
     QCOMPARE(context.messages->kind, 2);
-    QVERIFY(m_volume->readFile(QStringLiteral("poi.vq")).startsWith("TYPE=POI;FIX_SEC=1331200000;"));
-    QCOMPARE(m_fixture->informations, QStringList(downloaded));
+    QCOMPARE(m_volume->readFile(QStringLiteral("poi.vq")), previousContent);
+    QVERIFY(m_fixture->informations.isEmpty());
 }
 
 void TestAdminServerPois::unwritablePoiFileIsReported()
@@ -272,7 +273,7 @@ void TestAdminServerPois::unwritablePoiFileIsReported()
     QVERIFY(m_fixture->informations.isEmpty());
     QCOMPARE(context.messages->kind, 2);
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
-             QStringLiteral("Impossible d'écrire le fichier des points d'intéret poi.vq sur l'appareil.\n"
+             QStringLiteral("Impossible d'effacer le fichier des points d'intéret  poi.vq avant téléchargement. \n"
                             "Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre "
                             "application\n"));
 }

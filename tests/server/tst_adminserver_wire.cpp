@@ -158,16 +158,17 @@ private slots:
     void everyRequestCarriesTheSoapHeaders();
 
 private:
-    RecordingServer *m_server = nullptr;
+    RecordingHttpServer *m_server = nullptr;
     TestEnvironment *m_env = nullptr;
 };
 
 void TestAdminServerWire::init()
 {
-    m_server = new RecordingServer;
+    m_server = new RecordingHttpServer;
     QVERIFY(m_server->start());
+    m_server->canned = httpAnswer(200, answerEnvelope("none", QByteArray()));
     m_env = new TestEnvironment(TestEnvironment::WithWindow,
-                                iniFor(m_server->port(), QStringLiteral("service_credential=cred&<test>\n")));
+        TestEnvironment::servicesIni(m_server->port(), QStringLiteral("service_credential=cred&<test>\n")));
     AppContext &context = appContext();
     context.window->phase = 6;
     context.window->step = 9;
@@ -279,7 +280,7 @@ void TestAdminServerWire::postsTheExactRequest()
     QTRY_VERIFY(server->soaprequests == 0);
 
     QCOMPARE(m_server->requests.size(), 1);
-    const RecordingServer::Request &request = m_server->requests.first();
+    const RecordingHttpServer::Request &request = m_server->requests.first();
     QCOMPARE(request.requestLine, "POST " + path + " HTTP/1.1");
     QCOMPARE(request.body, body);
     QCOMPARE(request.header("Content-Length"), QByteArray::number(body.size()));
@@ -294,7 +295,7 @@ void TestAdminServerWire::everyRequestCarriesTheSoapHeaders()
     QTRY_VERIFY(server->soaprequests == 0);
 
     QCOMPARE(m_server->requests.size(), 2);
-    for (const RecordingServer::Request &request : std::as_const(m_server->requests)) {
+    for (const RecordingHttpServer::Request &request : std::as_const(m_server->requests)) {
         QCOMPARE(request.headerCount("Content-Type"), 1);
         QCOMPARE(request.header("Content-Type"), QByteArray("text/xml;charset=utf-8"));
         QCOMPARE(request.headerCount("SOAPAction"), 1);

@@ -1,3 +1,4 @@
+#include "recordinghttpserver.h"
 #include "server/soapmessage.h"
 #include "server/soapresponse.h"
 #include "server/soaptransport.h"
@@ -6,11 +7,6 @@
 
 #include <QLoggingCategory>
 #include <QNetworkProxy>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
-
-#include <functional>
 
 namespace {
 
@@ -66,184 +62,12 @@ QList<SoapResponse> responsesFor(const QSignalSpy &spy, int requestId)
 
 } // namespace
 
-// A minimal HTTP/1.1 server on 127.0.0.1 that records every request and
-// answers it the way the test asks.
-class FakeHttpServer : public QObject
-{
-    Q_OBJECT
-
-public:
-    enum Behaviour {
-        Answer,         // write the canned answer and close
-        CloseAtOnce,    // drop the connection without answering
-        Silent,         // keep the connection open, never answer
-        Endless,        // answer 200 without a length and stream data until the client leaves
-        Trickle,        // send the canned headers, then the body one byte every 20 ms
-        Hold,           // keep each request until the test calls answerHeld()
-    };
-    Q_ENUM(Behaviour)
-
-    struct Request
-    {
-        QByteArray requestLine;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-
-        QByteArray header(const QByteArray &name) const
-        {
-            for (const auto &h : headers) {
-                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                    return h.second;
-            }
-            return QByteArray();
-        }
-        int headerCount(const QByteArray &name) const
-        {
-            int n = 0;
-            for (const auto &h : headers)
-                n += h.first.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
-            return n;
-        }
-    };
-
-    Behaviour behaviour = Answer;
-    QByteArray canned;
-    // Builds the answer from the request when set.
-    std::function<QByteArray(const Request &)> responder;
-
-    QList<Request> requests;
-    int disconnections = 0;
-    qint64 bytesStreamed = 0;
-
-    bool start() { return m_server.listen(QHostAddress::LocalHost, 0); }
-
-    int heldCount() const { return m_held.size(); }
-    // Answers the held request of that index (in order of arrival).
-    void answerHeld(int index)
-    {
-        const auto &held = m_held.at(index);
-        if (held.first) {
-            held.first->write(responder ? responder(held.second) : canned);
-            held.first->disconnectFromHost();
-        }
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    QUrl url(const QString &path) const
-    {
-        QUrl u;
-        u.setScheme(QStringLiteral("http"));
-        u.setHost(QStringLiteral("127.0.0.1"));
-        u.setPort(port());
-        u.setPath(path);
-        return u;
-    }
-
-    FakeHttpServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                    ++disconnections;
-                    socket->deleteLater();
-                });
-            }
-        });
-    }
-
-private:
-    void onReadyRead(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        for (;;) {
-            const int end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            Request request;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
-            request.requestLine = lines.value(0).trimmed();
-            int length = 0;
-            for (int i = 1; i < lines.size(); ++i) {
-                const int colon = lines.at(i).indexOf(':');
-                const QByteArray name = lines.at(i).left(colon);
-                const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
-                request.headers.append({ name, value });
-                if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                    length = value.toInt();
-            }
-            if (buffer.size() < end + 4 + length)
-                return;
-            request.body = buffer.mid(end + 4, length);
-            buffer.remove(0, end + 4 + length);
-            requests.append(request);
-            respond(socket, request);
-        }
-    }
-
-    void respond(QTcpSocket *socket, const Request &request)
-    {
-        // The barrier path always gets a plain answer, whatever the behaviour.
-        if (request.requestLine.contains(" /barrier ")) {
-            socket->write(okAnswer("<service>barrier</service>"));
-            socket->disconnectFromHost();
-            return;
-        }
-        switch (behaviour) {
-        case Answer:
-            socket->write(responder ? responder(request) : canned);
-            socket->disconnectFromHost();
-            break;
-        case CloseAtOnce:
-            socket->abort();
-            break;
-        case Silent:
-            break;
-        case Endless: {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n<a>");
-            const QByteArray chunk(64 * 1024, 'x');
-            auto feed = [this, socket, chunk] {
-                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunk.size()) {
-                    socket->write(chunk);
-                    bytesStreamed += chunk.size();
-                }
-            };
-            connect(socket, &QTcpSocket::bytesWritten, socket, feed);
-            feed();
-            break;
-        }
-        case Trickle: {
-            // Headers at once, then the body byte by byte.
-            const int bodyStart = canned.indexOf("\r\n\r\n") + 4;
-            socket->write(canned.left(bodyStart));
-            auto *timer = new QTimer(socket);
-            auto sent = std::make_shared<int>(bodyStart);
-            connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
-                socket->write(canned.mid(*sent, 1));
-                if (++*sent >= canned.size()) {
-                    timer->stop();
-                    socket->disconnectFromHost();
-                }
-            });
-            timer->start(20);
-            break;
-        }
-        case Hold:
-            m_held.append({ socket, request });
-            break;
-        }
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-    QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
-};
-
 class TestSoapTransport : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void postsTheExactRequest();
     void severalRequestsInFlight();
     void outcomes_data();
@@ -255,13 +79,22 @@ private slots:
 private:
     // Sends a request that is always answered and waits for it: every event
     // of the exchanges before it has been handled by then.
-    void barrier(SoapTransport &transport, QSignalSpy &spy, const FakeHttpServer &server);
+    void barrier(SoapTransport &transport, QSignalSpy &spy);
+
+    // Answers the barrier requests, whatever the server under test does.
+    RecordingHttpServer m_barrierServer;
 };
 
-void TestSoapTransport::barrier(SoapTransport &transport, QSignalSpy &spy, const FakeHttpServer &server)
+void TestSoapTransport::initTestCase()
+{
+    QVERIFY(m_barrierServer.start());
+    m_barrierServer.canned = okAnswer("<service>barrier</service>");
+}
+
+void TestSoapTransport::barrier(SoapTransport &transport, QSignalSpy &spy)
 {
     const int barrierId = 999;
-    transport.submit(server.url(QStringLiteral("/barrier")), statusMessage(QStringLiteral("0")), barrierId);
+    transport.submit(m_barrierServer.url(QStringLiteral("/barrier")), statusMessage(QStringLiteral("0")), barrierId);
     QTRY_COMPARE_WITH_TIMEOUT(responsesFor(spy, barrierId).size(), 1, 20000);
 }
 
@@ -274,7 +107,7 @@ void TestSoapTransport::postsTheExactRequest()
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &text) { logged.append(text); });
 
-    FakeHttpServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
     server.canned = okAnswer("<service>registerDevice</service><user_id>12</user_id>");
 
@@ -293,7 +126,7 @@ void TestSoapTransport::postsTheExactRequest()
     QLoggingCategory::setFilterRules(QString());
 
     QCOMPARE(server.requests.size(), 1);
-    const FakeHttpServer::Request &request = server.requests.first();
+    const RecordingHttpServer::Request &request = server.requests.first();
     QCOMPARE(request.requestLine, QByteArray("POST /people/ws/r/deviceservices/QuorvelZuServices HTTP/1.1"));
     QCOMPARE(request.headerCount("Content-Type"), 1);
     QCOMPARE(request.header("Content-Type"), QByteArray("text/xml;charset=utf-8"));
@@ -317,11 +150,11 @@ void TestSoapTransport::postsTheExactRequest()
 
 void TestSoapTransport::severalRequestsInFlight()
 {
-    FakeHttpServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
-    server.behaviour = FakeHttpServer::Hold;
+    server.behaviour = RecordingHttpServer::Hold;
     // Each answer carries the imei of its request, so a mixed-up pairing shows.
-    server.responder = [](const FakeHttpServer::Request &request) {
+    server.responder = [](const RecordingHttpServer::Request &request) {
         return okAnswer("<service>getDeviceStatusAndType</service><imei>" + imeiOf(request.body) + "</imei>");
     };
 
@@ -348,7 +181,7 @@ void TestSoapTransport::severalRequestsInFlight()
         QCOMPARE(spy.last().at(1).toInt(), idOfImei.value(imei));
     }
 
-    barrier(transport, spy, server);
+    barrier(transport, spy);
     QCOMPARE(spy.count(), 4);
     for (int id : { 11, 12, 13 })
         QCOMPARE(responsesFor(spy, id).size(), 1);
@@ -357,7 +190,7 @@ void TestSoapTransport::severalRequestsInFlight()
 
 void TestSoapTransport::outcomes_data()
 {
-    QTest::addColumn<FakeHttpServer::Behaviour>("behaviour");
+    QTest::addColumn<RecordingHttpServer::Behaviour>("behaviour");
     QTest::addColumn<QByteArray>("canned");
     QTest::addColumn<bool>("fault");
     // The whole fault string, or its start when it ends with Qt's own error text.
@@ -369,53 +202,54 @@ void TestSoapTransport::outcomes_data()
         "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>bad argument lang_id</faultstring>"
         "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>");
 
-    QTest::newRow("answer") << FakeHttpServer::Answer << okAnswer("<service>x</service>") << false << QString()
+    QTest::newRow("answer") << RecordingHttpServer::Answer << okAnswer("<service>x</service>") << false << QString()
                             << false;
     QTest::newRow("service fault with 500")
-        << FakeHttpServer::Answer << httpAnswer(500, "Internal Server Error", "text/xml", faultBody) << true
+        << RecordingHttpServer::Answer << httpAnswer(500, "Internal Server Error", "text/xml", faultBody) << true
         << QStringLiteral("bad argument lang_id") << false;
     QTest::newRow("404 with HTML")
-        << FakeHttpServer::Answer
+        << RecordingHttpServer::Answer
         << httpAnswer(404, "Not Found", "text/html", "<html><body><h1>Not Found</h1></body></html>") << true
         << QStringLiteral("Network transport error (203): ") << true;
     QTest::newRow("202 with an envelope")
-        << FakeHttpServer::Answer << httpAnswer(202, "Accepted", "text/xml", answerEnvelope("<service>x</service>"))
-        << true << QStringLiteral("HTTP error 202") << false;
-    QTest::newRow("not XML") << FakeHttpServer::Answer << httpAnswer(200, "OK", "text/plain", "status=ok") << true
+        << RecordingHttpServer::Answer
+        << httpAnswer(202, "Accepted", "text/xml", answerEnvelope("<service>x</service>")) << true
+        << QStringLiteral("HTTP error 202") << false;
+    QTest::newRow("not XML") << RecordingHttpServer::Answer << httpAnswer(200, "OK", "text/plain", "status=ok") << true
                              << QStringLiteral("XML parse error") << false;
     QTest::newRow("not an envelope")
-        << FakeHttpServer::Answer << httpAnswer(200, "OK", "text/xml", "<status>r</status>") << true
+        << RecordingHttpServer::Answer << httpAnswer(200, "OK", "text/xml", "<status>r</status>") << true
         << QStringLiteral("SOAP structure invalid") << false;
     QTest::newRow("DOCTYPE")
-        << FakeHttpServer::Answer
+        << RecordingHttpServer::Answer
         << httpAnswer(200, "OK", "text/xml", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + answerEnvelope("<s>&a;</s>"))
         << true << QStringLiteral("XML parse error") << false;
-    QTest::newRow("connection dropped") << FakeHttpServer::CloseAtOnce << QByteArray() << true
+    QTest::newRow("connection dropped") << RecordingHttpServer::CloseAtOnce << QByteArray() << true
                                         << QStringLiteral("Network transport error (2): ") << true;
     QTest::newRow("answer cut short")
-        << FakeHttpServer::Answer
+        << RecordingHttpServer::Answer
         << okAnswer("<service>x</service>").replace("Content-Length: ", "Content-Length: 9") << true
         << QStringLiteral("Network transport error (2): ") << true;
-    QTest::newRow("silence") << FakeHttpServer::Silent << QByteArray() << true
+    QTest::newRow("silence") << RecordingHttpServer::Silent << QByteArray() << true
                              << QStringLiteral("Network transport error (4): No data for 300 ms") << false;
-    QTest::newRow("endless answer") << FakeHttpServer::Endless << QByteArray() << true
-                                    << QStringLiteral("Network transport error (299): Answer too large (more than 65536 bytes)")
-                                    << false;
+    QTest::newRow("endless answer")
+        << RecordingHttpServer::Endless << QByteArray() << true
+        << QStringLiteral("Network transport error (299): Answer too large (more than 65536 bytes)") << false;
     QTest::newRow("announced too large")
-        << FakeHttpServer::Answer
+        << RecordingHttpServer::Answer
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 40000000000\r\n\r\n<a>") << true
         << QStringLiteral("Network transport error (299): Answer too large (more than 65536 bytes)") << false;
 }
 
 void TestSoapTransport::outcomes()
 {
-    QFETCH(FakeHttpServer::Behaviour, behaviour);
+    QFETCH(RecordingHttpServer::Behaviour, behaviour);
     QFETCH(QByteArray, canned);
     QFETCH(bool, fault);
     QFETCH(QString, faultString);
     QFETCH(bool, prefixOnly);
 
-    FakeHttpServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
     server.behaviour = behaviour;
     server.canned = canned;
@@ -429,7 +263,7 @@ void TestSoapTransport::outcomes()
 
     // With the timeout out of the way, the barrier must not meet silence.
     transport.setTransferTimeout(SoapTransport::DefaultTransferTimeout);
-    barrier(transport, spy, server);
+    barrier(transport, spy);
 
     const QList<SoapResponse> responses = responsesFor(spy, 7);
     QCOMPARE(responses.size(), 1);
@@ -441,7 +275,7 @@ void TestSoapTransport::outcomes()
         QCOMPARE(response.faultString(), faultString);
     QCOMPARE(transport.pendingCount(), 0);
 
-    if (behaviour == FakeHttpServer::Endless || behaviour == FakeHttpServer::Silent) {
+    if (behaviour == RecordingHttpServer::Endless || behaviour == RecordingHttpServer::Silent) {
         // The transport hung up instead of waiting or reading on.
         QTRY_VERIFY_WITH_TIMEOUT(server.disconnections >= 1, 20000);
     }
@@ -449,9 +283,9 @@ void TestSoapTransport::outcomes()
 
 void TestSoapTransport::timeoutCountsOnlySilence()
 {
-    FakeHttpServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
-    server.behaviour = FakeHttpServer::Trickle;
+    server.behaviour = RecordingHttpServer::Trickle;
     // One byte every 20 ms: the whole body takes several times the timeout,
     // but the line is never silent for long.
     server.canned = httpAnswer(200, "OK", "text/xml", answerEnvelope(QByteArray()));
@@ -468,7 +302,7 @@ void TestSoapTransport::timeoutCountsOnlySilence()
 
 void TestSoapTransport::applicationProxyApplies()
 {
-    FakeHttpServer proxy;
+    RecordingHttpServer proxy;
     QVERIFY(proxy.start());
     proxy.canned = okAnswer("<service>customerInfos</service>");
 
@@ -493,9 +327,9 @@ void TestSoapTransport::applicationProxyApplies()
 
 void TestSoapTransport::destroyedWithRequestsInFlight()
 {
-    FakeHttpServer server;
+    RecordingHttpServer server;
     QVERIFY(server.start());
-    server.behaviour = FakeHttpServer::Silent;
+    server.behaviour = RecordingHttpServer::Silent;
 
     auto *transport = new SoapTransport;
     QSignalSpy spy(transport, &SoapTransport::responseReady);

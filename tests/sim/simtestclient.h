@@ -52,6 +52,13 @@ inline QString num(const QString &name, qint64 value)
     return QStringLiteral("<%1 xsi:type=\"xsd:int\">%2</%1>").arg(name).arg(value);
 }
 
+// The arguments of GetResourceDetail_lang for a package name and type letter.
+inline QString resourceDetailArguments(const QString &name, const QString &letter)
+{
+    return str(QStringLiteral("resource_name"), name) + str(QStringLiteral("resource_type"), letter)
+        + num(QStringLiteral("build_number"), 0) + num(QStringLiteral("lang_id"), 2);
+}
+
 inline QString poiItem(const QString &caption, const QString &lat, const QString &lng, const QString &time)
 {
     return QStringLiteral("<item>") + str(QStringLiteral("caption"), caption) + str(QStringLiteral("latitude"), lat)

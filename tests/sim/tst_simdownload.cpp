@@ -33,9 +33,9 @@ bool ed25519Verify(const QByteArray &message, const QByteArray &signature, const
     return ok;
 }
 
-QByteArray ed25519PrivatePem()
+// The private key in PEM form; the key is freed.
+QByteArray privatePemOf(EVP_PKEY *key)
 {
-    EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
     BIO *bio = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
     char *data = nullptr;
@@ -44,6 +44,11 @@ QByteArray ed25519PrivatePem()
     BIO_free(bio);
     EVP_PKEY_free(key);
     return pem;
+}
+
+QByteArray ed25519PrivatePem()
+{
+    return privatePemOf(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
 }
 
 } // namespace
@@ -59,9 +64,7 @@ class TestSimDownload : public QObject
     Reply descriptor(const QString &name, const QString &letter)
     {
         return post(m_nam, url(deviceServices()),
-                    envelope(QStringLiteral("GetResourceDetail_lang"),
-                             str(QStringLiteral("resource_name"), name) + str(QStringLiteral("resource_type"), letter)
-                                 + num(QStringLiteral("build_number"), 0) + num(QStringLiteral("lang_id"), 2)));
+            envelope(QStringLiteral("GetResourceDetail_lang"), resourceDetailArguments(name, letter)));
     }
 
 private slots:
@@ -211,14 +214,7 @@ private slots:
 
     void signingKeyMustBeEd25519()
     {
-        EVP_PKEY *rsa = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024));
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PrivateKey(bio, rsa, nullptr, nullptr, 0, nullptr, nullptr);
-        char *data = nullptr;
-        const long length = BIO_get_mem_data(bio, &data);
-        const QByteArray rsaPem(data, int(length));
-        BIO_free(bio);
-        EVP_PKEY_free(rsa);
+        const QByteArray rsaPem = privatePemOf(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024)));
         const QByteArray before = m_server.publicKeyPem();
         QVERIFY(!m_server.setSigningKeyPem(rsaPem));
         QVERIFY(!m_server.setSigningKeyPem("not a key"));

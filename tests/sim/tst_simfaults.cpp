@@ -29,9 +29,7 @@ class TestSimFaults : public QObject
     }
     QByteArray descriptor(const QString &name) const
     {
-        return envelope(QStringLiteral("GetResourceDetail_lang"),
-                        str(QStringLiteral("resource_name"), name) + str(QStringLiteral("resource_type"), QStringLiteral("p"))
-                            + num(QStringLiteral("build_number"), 0) + num(QStringLiteral("lang_id"), 2));
+        return envelope(QStringLiteral("GetResourceDetail_lang"), resourceDetailArguments(name, QStringLiteral("p")));
     }
 
 private slots:

@@ -130,30 +130,21 @@ private slots:
             << "customerInfos" << strings({ "code=AUTH_FAILED", "person_role!" });
         QTest::newRow("program descriptor")
             << "GetResourceDetail_lang" << dev
-            << str(QStringLiteral("resource_name"), QStringLiteral("program")) + str(QStringLiteral("resource_type"), QStringLiteral("p"))
-                   + num(QStringLiteral("build_number"), 0) + lang
-            << "getResourceDetail"
+            << resourceDetailArguments(QStringLiteral("program"), QStringLiteral("p")) << "getResourceDetail"
             << strings({ "resource_name=program", "resource_id=11", "resource_type=p", "release=2.3-0100",
-                            "build_number=230100", "date=2012-05-14", "file_name=Cx_u_230100.tar",
-                            "host_url={base}/downloads", "size=2500000", "part_size=1000000",
-                            "location=program/p/230100", "status=1", "md5={md5 p program}" });
+                   "build_number=230100", "date=2012-05-14", "file_name=Cx_u_230100.tar", "host_url={base}/downloads",
+                   "size=2500000", "part_size=1000000", "location=program/p/230100", "status=1",
+                   "md5={md5 p program}" });
         QTest::newRow("PELKO map descriptor")
             << "GetResourceDetail_lang" << dev
-            << str(QStringLiteral("resource_name"), QStringLiteral("geo_map")) + str(QStringLiteral("resource_type"), QStringLiteral("x"))
-                   + num(QStringLiteral("build_number"), 0) + lang
-            << "getResourceDetail"
+            << resourceDetailArguments(QStringLiteral("geo_map"), QStringLiteral("x")) << "getResourceDetail"
             << strings({ "resource_type=x", "file_name=FR-1300-x.stm", "md5={md5 x geo_map}" });
         QTest::newRow("qzm_mac names the manager package")
             << "GetResourceDetail_lang" << dev
-            << str(QStringLiteral("resource_name"), QStringLiteral("qzm_mac")) + str(QStringLiteral("resource_type"), QStringLiteral("p"))
-                   + num(QStringLiteral("build_number"), 0) + lang
-            << "getResourceDetail"
-            << strings({ "resource_name=qzm_mac", "file_name=QuorvelZuManager.exe", "part_size=0",
-                            "md5={md5 p qzm}" });
+            << resourceDetailArguments(QStringLiteral("qzm_mac"), QStringLiteral("p")) << "getResourceDetail"
+            << strings({ "resource_name=qzm_mac", "file_name=QuorvelZuManager.exe", "part_size=0", "md5={md5 p qzm}" });
         QTest::newRow("descriptor of an empty type is refused")
-            << "GetResourceDetail_lang" << dev
-            << str(QStringLiteral("resource_name"), QStringLiteral("program")) + str(QStringLiteral("resource_type"), QString())
-                   + num(QStringLiteral("build_number"), 0) + lang
+            << "GetResourceDetail_lang" << dev << resourceDetailArguments(QStringLiteral("program"), QString())
             << "getResourceDetail" << strings({ "code=UNKNOWN_RESOURCE", "file_name!" });
         QTest::newRow("resource information")
             << "GetResourceInfo" << dev << str(QStringLiteral("resource_name"), QStringLiteral("geo_map")) + lang

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 TestEnvironment::TestEnvironment(Objects objects, const QString &iniText)
     : m_home(std::make_unique<QTemporaryDir>())
@@ -61,4 +62,17 @@ QString TestEnvironment::makeFolder(const QString &name) const
     const QString path = m_home->path() + QLatin1Char('/') + name;
     QDir().mkpath(path);
     return path;
+}
+
+QString TestEnvironment::servicesIni(quint16 port, const QString &extra)
+{
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    return QStringLiteral("device_services_url=%1\ncommon_services_url=%1\n").arg(url) + extra;
+}
+
+void TestEnvironment::writeSizedFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QVERIFY(file.resize(size));
 }

@@ -61,3 +61,19 @@ bool WindowDriver::isEnabled(const QString &objectName) const
     QWidget *widget = control<QWidget>(objectName);
     return widget && widget->isEnabled();
 }
+
+QString WindowDriver::versionLabelName(const QString &typeWord)
+{
+    return typeWord == QLatin1String("program") ? QStringLiteral("l_versionProgramme") : QStringLiteral("l_versionMap");
+}
+
+QString WindowDriver::updateButtonName(const QString &typeWord)
+{
+    return typeWord == QLatin1String("program") ? QStringLiteral("b_miseAJourProgram")
+                                                : QStringLiteral("b_miseAJourGeoMap");
+}
+
+QString WindowDriver::versionText(const QString &typeWord) const
+{
+    return text(versionLabelName(typeWord));
+}

@@ -28,6 +28,12 @@ public:
     bool isShown(const QString &objectName) const;
     bool isEnabled(const QString &objectName) const;
 
+    // The version line and the update button of a resource of the device page, by its
+    // type word ("program" or "geo_map").
+    static QString versionLabelName(const QString &typeWord);
+    static QString updateButtonName(const QString &typeWord);
+    QString versionText(const QString &typeWord) const;
+
 private:
     template<typename T>
     T *findControl(const QString &objectName) const;

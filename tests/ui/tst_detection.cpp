@@ -1,7 +1,12 @@
 // Real detections against the simulated services, from "Lancer la détection" to the resting
 // position: the device page, the unidentified-device pages, every status of the services,
 // the type correction by the volume size and the certificate request by program build.
-#include "tst_detectionharness.h"
+#include "app/appcontext.h"
+#include "detectionharness.h"
+#include "device/devicezu.h"
+#include "download/resource.h"
+#include "ui/devicemanager.h"
+#include "utf8text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,11 +34,6 @@ namespace {
 
 const char *const decreeRegistered = "enregistré et conforme au Décret n°2012-3 du 4 janvier 2012";
 const char *const decreeSuspended = "suspendu - conforme au Décret n°2012-3 du 4 janvier 2012";
-
-QString utf8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString detectedTitle(const QString &imei, const QString &root)
 {

@@ -1,7 +1,12 @@
 // Real detections against the simulated services that end in the update decision: the
 // program builds with fixed meanings, the installed map files, partial and complete
 // downloads, device files of the wrong size, and package names that try to leave their folder.
-#include "tst_detectionharness.h"
+#include "app/appcontext.h"
+#include "detectionharness.h"
+#include "device/devicezu.h"
+#include "download/resource.h"
+#include "ui/devicemanager.h"
+#include "utf8text.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -23,11 +28,6 @@ private slots:
 };
 
 namespace {
-
-QString utf8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The offered packages of the built-in scenario.
 const qint64 programSize = 2500000;

@@ -25,6 +25,8 @@ private slots:
     void detectionWithoutDevice();
     void connectAnotherDevice();
     void returnCertificateDoesNotRunEngine();
+    void certificateStepsRest_data();
+    void certificateStepsRest();
     void registrationWithoutSponsorSkipsMovement();
     void clicksDuringAStepAreIgnored();
 };
@@ -225,6 +227,35 @@ void TestEngine::returnCertificateDoesNotRunEngine()
     // The 6/0 controls come only with the next engine run.
     QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
     window->runEngine();
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+}
+
+void TestEngine::certificateStepsRest_data()
+{
+    QTest::addColumn<int>("certificateStep");
+    QTest::addColumn<bool>("openOffered");
+
+    QTest::newRow("page shown") << 50 << false;
+    QTest::newRow("download finished") << 190 << true;
+    QTest::newRow("download failed") << 210 << false;
+    QTest::newRow("opened") << 900 << false;
+}
+
+void TestEngine::certificateStepsRest()
+{
+    QFETCH(int, certificateStep);
+    QFETCH(bool, openOffered);
+
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    driver.button(QStringLiteral("b_openCertificate"))->setEnabled(false);
+    window->phase = 5;
+    window->step = certificateStep;
+    window->runEngine();
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 0);
+    QCOMPARE(driver.isEnabled(QStringLiteral("b_openCertificate")), openOffered);
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
 }
 

@@ -1,0 +1,139 @@
+#include "detectionharness.h"
+
+#include "app/appcontext.h"
+#include "device/os.h"
+#include "server/adminserver.h"
+#include "simscenario.h"
+#include "sizedvolumeplatform.h"
+#include "ui/devicemanager.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+QJsonObject defaultScenario()
+{
+    return QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
+}
+
+} // namespace
+
+DetectionHarness::DetectionHarness()
+{
+    if (!m_sim.start(0))
+        qWarning("simulator not started: %s", qPrintable(m_sim.errorString()));
+}
+
+QJsonObject DetectionHarness::defaultDevice()
+{
+    return defaultScenario().value(QStringLiteral("devices")).toArray().first().toObject();
+}
+
+QByteArray DetectionHarness::identity(const QString &iccid, const QString &imei, int build)
+{
+    return QStringLiteral("ICCID=%1;IMEI=%2;BUILD=%3\n").arg(iccid, imei).arg(build).toLatin1();
+}
+
+bool DetectionHarness::loadDevice(const QJsonObject &device)
+{
+    QJsonObject scenario = defaultScenario();
+    scenario.insert(QStringLiteral("devices"), QJsonArray { device });
+    if (m_sim.loadScenarioJson(QJsonDocument(scenario).toJson()))
+        return true;
+    qWarning("scenario refused: %s", qPrintable(m_sim.errorString()));
+    return false;
+}
+
+void DetectionHarness::setOfferedFileName(const QString &letter, const QString &name, const QString &fileName)
+{
+    for (SimResource &resource : m_sim.state().resources) {
+        if (resource.letter == letter && resource.name == name)
+            resource.fileName = fileName;
+    }
+}
+
+DeviceManager *DetectionHarness::window() const
+{
+    return appContext().window;
+}
+
+bool DetectionHarness::start(qint64 totalBytes)
+{
+    m_environment = std::make_unique<TestEnvironment>(TestEnvironment::WithWindow,
+        TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root())));
+    AppContext &context = appContext();
+    context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
+    m_driver = std::make_unique<WindowDriver>(context.window);
+    context.window->phase = 6;
+    context.window->step = 2;
+    context.window->runEngine();
+    context.window->requestResourceDetails();
+    return QTest::qWaitFor([&] { return context.adminServer->soaprequests == 0; }, 20000);
+}
+
+bool DetectionHarness::detect()
+{
+    m_sim.clearLog();
+    if (!m_driver->isEnabled(QStringLiteral("b_lancerDetection"))) {
+        qWarning("b_lancerDetection is not enabled");
+        return false;
+    }
+    m_driver->click(QStringLiteral("b_lancerDetection"));
+    const AppContext &context = appContext();
+    return QTest::qWaitFor(
+        [&] {
+            return context.adminServer->soaprequests == 0 && !context.window->engineBusy()
+                && context.window->phase != 1;
+        },
+        20000);
+}
+
+void DetectionHarness::download(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(dataDir() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("download %s not laid out", qPrintable(name));
+}
+
+bool DetectionHarness::downloaded(const QString &name) const
+{
+    return QFile::exists(dataDir() + QLatin1Char('/') + name);
+}
+
+QStringList DetectionHarness::methods() const
+{
+    QStringList names;
+    for (const SimRequestRecord &record : m_sim.requestLog())
+        names << record.soapMethod;
+    return names;
+}
+
+QList<SimRequestRecord> DetectionHarness::calls(const QString &method) const
+{
+    QList<SimRequestRecord> found;
+    for (const SimRequestRecord &record : m_sim.requestLog()) {
+        if (record.soapMethod == method)
+            found << record;
+    }
+    return found;
+}
+
+QString DetectionHarness::argument(const SimRequestRecord &record, const QString &name)
+{
+    for (const SimSoapArgument &argument : record.arguments) {
+        if (argument.name == name)
+            return argument.value;
+    }
+    return QStringLiteral("<absent>");
+}
+
+QStringList DetectionHarness::arguments(const SimRequestRecord &record)
+{
+    QStringList list;
+    for (const SimSoapArgument &argument : record.arguments)
+        list << argument.name + QLatin1Char('=') + argument.value;
+    return list;
+}

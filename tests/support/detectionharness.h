@@ -1,0 +1,70 @@
+#pragma once
+
+#include "fixturevolume.h"
+#include "simrequestrecord.h"
+#include "simserver.h"
+#include "testenvironment.h"
+#include "windowdriver.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DeviceManager;
+
+// A real detection against the simulated services: a fixture volume of a chosen size, the
+// services of qzm-sim on 127.0.0.1, the window driven through its controls.
+class DetectionHarness
+{
+public:
+    static constexpr qint64 smallVolume = 1000000000LL;
+    static constexpr qint64 largeVolume = 2000000000LL;
+
+    DetectionHarness();
+
+    // The first device of the built-in scenario: "r", type 15, build 230020, map 1200.
+    static QJsonObject defaultDevice();
+    static QString imei() { return QStringLiteral("356938035643809"); }
+    static QString iccid() { return QStringLiteral("89331503190000123451"); }
+    static QByteArray identity(const QString &iccid, const QString &imei, int build);
+
+    // The built-in scenario with this one device.
+    bool loadDevice(const QJsonObject &device);
+    // The scenario refuses file names that leave their folder, so a hostile name is put
+    // into the loaded state directly.
+    void setOfferedFileName(const QString &letter, const QString &name, const QString &fileName);
+
+    FixtureVolume &volume() { return m_volume; }
+    SimServer &sim() { return m_sim; }
+    WindowDriver &driver() { return *m_driver; }
+    DeviceManager *window() const;
+    QString dataDir() const { return m_environment->dataDir(); }
+
+    // The objects of a started manager, the volume measured as totalBytes, and the
+    // descriptors of the start-up requests received, resting on the detection page.
+    bool start(qint64 totalBytes = smallVolume);
+    // "Lancer la détection", then wait until nothing is in flight and the engine rests.
+    bool detect();
+
+    // A file in the download directory (the data directory).
+    void download(const QString &name, const QByteArray &bytes) const;
+    bool downloaded(const QString &name) const;
+
+    // The SOAP methods received since the detection started, in order.
+    QStringList methods() const;
+    QList<SimRequestRecord> calls(const QString &method) const;
+    // The value of an argument; "<absent>" when the call has no such argument.
+    static QString argument(const SimRequestRecord &record, const QString &name);
+    // "name=value" for each argument of a call, in the order sent.
+    static QStringList arguments(const SimRequestRecord &record);
+
+private:
+    SimServer m_sim;
+    FixtureVolume m_volume;
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<WindowDriver> m_driver;
+};
