@@ -167,6 +167,8 @@ private:
     void clearMessageAndAlert();
     void applyTextStyle(QLabel *label, int kind, bool leftAligned, bool bold);
     void disconnectContinue();
+    // The update buttons: mark the resource as asked for and start phase 3.
+    void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
     QString accountSignature() const;
 
     int m_engineDepth = 0;

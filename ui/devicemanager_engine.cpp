@@ -490,32 +490,31 @@ void DeviceManager::restartCopyAfterError()
     clearMessageAndAlert();
 }
 
-void DeviceManager::miseAjourProgramme()
+void DeviceManager::requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel,
+                                  const QString &text)
 {
     if (userActionBlocked())
         return;
-    ui->b_miseAJourProgram->setEnabled(false);
-    ui->l_versionProgramme->setText(tr("Mise à jour du programme en cours\n")
-                                    + tr("Veuillez ne pas éteindre votre appareil"));
-    appContext().programResource->setUpdateState(UpdateRequested);
+    button->setEnabled(false);
+    versionLabel->setText(text);
+    resource->setUpdateState(UpdateRequested);
     ++pendingUpdates;
     phase = 3;
     step = 0;
     runEngine();
 }
 
+void DeviceManager::miseAjourProgramme()
+{
+    requestUpdate(appContext().programResource, ui->b_miseAJourProgram, ui->l_versionProgramme,
+                  tr("Mise à jour du programme en cours\n") + tr("Veuillez ne pas éteindre votre appareil"));
+}
+
 void DeviceManager::miseAjourGeoMap()
 {
-    if (userActionBlocked())
-        return;
-    ui->b_miseAJourGeoMap->setEnabled(false);
-    ui->l_versionMap->setText(tr("Mise à jour de la cartographie en cours. Cela peut durer\n")
-                              + tr("plus de 20 mn, veuillez ne pas éteindre votre appareil"));
-    appContext().geoMapResource->setUpdateState(UpdateRequested);
-    ++pendingUpdates;
-    phase = 3;
-    step = 0;
-    runEngine();
+    requestUpdate(appContext().geoMapResource, ui->b_miseAJourGeoMap, ui->l_versionMap,
+                  tr("Mise à jour de la cartographie en cours. Cela peut durer\n")
+                      + tr("plus de 20 mn, veuillez ne pas éteindre votre appareil"));
 }
 
 void DeviceManager::downloadQzm()

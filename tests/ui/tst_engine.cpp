@@ -2,6 +2,7 @@
 // positions it does not know, and clicks that arrive while a step is running.
 #include "app/appcontext.h"
 #include "device/devicezu.h"
+#include "download/resource.h"
 #include "server/adminserver.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
@@ -25,6 +26,8 @@ private slots:
     void detectionWithoutDevice();
     void connectAnotherDevice();
     void returnCertificateDoesNotRunEngine();
+    void updateButtonsAskForTheUpdate_data();
+    void updateButtonsAskForTheUpdate();
     void certificateStepsRest_data();
     void certificateStepsRest();
     void registrationWithoutSponsorSkipsMovement();
@@ -228,6 +231,49 @@ void TestEngine::returnCertificateDoesNotRunEngine()
     QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
     window->runEngine();
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+}
+
+void TestEngine::updateButtonsAskForTheUpdate_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("program") << QStringLiteral("b_miseAJourProgram") << QStringLiteral("l_versionProgramme") << true
+                             << QStringLiteral("Mise à jour du programme en cours\nVeuillez ne pas éteindre votre appareil");
+    QTest::newRow("map") << QStringLiteral("b_miseAJourGeoMap") << QStringLiteral("l_versionMap") << false
+                         << QStringLiteral("Mise à jour de la cartographie en cours. Cela peut durer\n"
+                                           "plus de 20 mn, veuillez ne pas éteindre votre appareil");
+}
+
+void TestEngine::updateButtonsAskForTheUpdate()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, label);
+    QFETCH(bool, program);
+    QFETCH(QString, text);
+
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    WindowDriver driver(window);
+    Resource *resource = program ? context.programResource : context.geoMapResource;
+    resource->setUpdateState(UpdateAvailable);
+    driver.button(button)->show();
+    driver.button(button)->setEnabled(true);
+    driver.click(button);
+
+    QCOMPARE(resource->updateState, int(UpdateRequested));
+    QCOMPARE(window->pendingUpdates, 1);
+    QCOMPARE(driver.text(label), text);
+    QVERIFY(!driver.isEnabled(button));
+    QCOMPARE(window->phase, 3);
+    // A second click while the update runs changes nothing.
+    window->pendingRequest = 1;
+    driver.button(button)->setEnabled(true);
+    driver.click(button);
+    QCOMPARE(window->pendingUpdates, 1);
 }
 
 void TestEngine::certificateStepsRest_data()
