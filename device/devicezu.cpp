@@ -114,7 +114,8 @@ void DeviceZu::reset()
 
 bool DeviceZu::certificateIsStale(const QDateTime &created)
 {
-    return created < certificateLimit();
+    // Without any known time the file cannot be shown to be old: it is kept.
+    return created.isValid() && created < certificateLimit();
 }
 
 int DeviceZu::cleanCertificateFiles()

@@ -1,5 +1,7 @@
 #include "device/poisadmin.h"
 
+#include <cmath>
+
 #include "device/devicelines.h"
 #include "device/pois.h"
 
@@ -26,7 +28,8 @@ double decimalOrZero(const QByteArray &value)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
-    return ok ? number : 0.0;
+    // "nan" and "inf" are no positions on the road.
+    return ok && std::isfinite(number) ? number : 0.0;
 }
 
 // Examines the fields of one line (without its line end) into values; true for a POI line.

@@ -288,6 +288,7 @@ void TestDeviceIdentity::certificateAge_data()
     QTest::newRow("at the limit") << QDateTime(QDate(2012, 2, 3), QTime(10, 0), Qt::LocalTime) << false;
     QTest::newRow("2011") << QDateTime(QDate(2011, 12, 31), QTime(12, 0), Qt::LocalTime) << true;
     QTest::newRow("recent") << QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::LocalTime) << false;
+    QTest::newRow("time unknown") << QDateTime() << false;
 }
 
 void TestDeviceIdentity::certificateAge()

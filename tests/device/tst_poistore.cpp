@@ -168,6 +168,9 @@ void TestPoiStore::poiValues_data()
     QTest::newRow("values that are no numbers give 0")
         << QByteArray("TYPE=POI;FIX_SEC=x.5;LAT=north;LON=;SPEED=fast;TRACK=1.5\n") << qint64(0)
         << none << 0.0 << 0.0 << 0.0 << 0 << none << none << none;
+    QTest::newRow("nan and inf are no positions")
+        << QByteArray("TYPE=POI;LAT=nan;LON=inf;SPEED=-inf\n") << qint64(0) << none << 0.0 << 0.0 << 0.0 << 0
+        << none << none << none;
     QTest::newRow("commas and a second equals sign")
         << QByteArray("TYPE=POI,RNAME=N7=RN7,LAT=1.25\n") << qint64(0) << none << 1.25 << 0.0
         << 0.0 << 0 << "N7" << none << none;
