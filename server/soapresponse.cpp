@@ -1,11 +1,92 @@
 #include "soapresponse.h"
 
+#include <QByteArrayView>
 #include <QNetworkReply>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace {
 
 const QLatin1String envelopeNamespace("http://schemas.xmlsoap.org/soap/envelope/");
+
+// Qt's XML readers spend more than linear time on two shapes: every attribute of an element
+// is compared with the ones before it, and the document builder pays for the depth of a
+// chain of nested elements again at every level. An answer of the allowed size built that
+// way holds the program for hours, so those shapes are refused before any parser sees them.
+// The services nest a few levels deep and write a handful of attributes per element.
+constexpr int maxDepth = 64;
+constexpr int maxAttributes = 64;
+
+// The answer in an encoding where the markup characters are their ASCII bytes: UTF-16 and
+// UTF-32 answers are re-encoded, every other one already is.
+QByteArray asciiCompatible(const QByteArray &body)
+{
+    const std::optional<QStringConverter::Encoding> encoding =
+        QStringConverter::encodingForData(body, u'<');
+    if (!encoding || *encoding == QStringConverter::Utf8)
+        return body;
+    QStringDecoder decoder(*encoding);
+    return QString(decoder(body)).toUtf8();
+}
+
+// One linear pass over the markup that checks the depth and the attribute count of every
+// element. Well-formed markup is read exactly; anything else is left to the parser, which
+// refuses it. A document type declaration is refused here already, as the parser pass does.
+bool withinParserLimits(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    const char *data = bytes.constData();
+    qsizetype i = 0;
+    // The position just after the next terminator, or the end when there is none.
+    auto skipPast = [&](QByteArrayView terminator, qsizetype from) {
+        const qsizetype at = bytes.indexOf(terminator, from);
+        return at < 0 ? size : at + terminator.size();
+    };
+    int depth = 0;
+    while (i < size) {
+        const qsizetype open = bytes.indexOf('<', i);
+        if (open < 0)
+            break;
+        i = open + 1;
+        const QByteArrayView rest(data + i, size - i);
+        if (rest.startsWith("!--")) {
+            i = skipPast("-->", i + 3);
+        } else if (rest.startsWith("![CDATA[")) {
+            i = skipPast("]]>", i + 8);
+        } else if (rest.startsWith('?')) {
+            i = skipPast("?>", i + 1);
+        } else if (rest.startsWith('!')) {
+            return false;
+        } else if (rest.startsWith('/')) {
+            --depth;
+            i = skipPast(">", i);
+        } else {
+            // A start tag: its attributes are its "=" signs outside quoted values.
+            int attributes = 0;
+            char quote = 0;
+            char last = 0;
+            for (; i < size && (quote || data[i] != '>'); ++i) {
+                const char c = data[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=' && ++attributes > maxAttributes) {
+                    return false;
+                }
+                last = c;
+            }
+            ++i;
+            // An empty element takes a level of its own without opening one.
+            if (depth + 1 > maxDepth)
+                return false;
+            if (last != '/')
+                ++depth;
+        }
+    }
+    return true;
+}
 
 // What a namespace-aware pass over the answer finds out.
 struct EnvelopeScan
@@ -20,6 +101,8 @@ struct EnvelopeScan
 EnvelopeScan scanEnvelope(const QByteArray &body)
 {
     EnvelopeScan scan;
+    if (!withinParserLimits(asciiCompatible(body)))
+        return scan;
     QXmlStreamReader reader(body);
     bool rootIsEnvelope = false;
     bool hasBody = false;

@@ -2,6 +2,7 @@
 #include "server/soapmessage.h"
 #include "server/soapresponse.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 namespace {
@@ -273,6 +274,36 @@ void TestSoapMessage::reader_data()
         << QByteArray("<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>") + answer("<status>&x;</status>")
         << 200 << 0 << QString() << true << xmlError;
     QTest::newRow("undeclared entity") << answer("<status>&x;</status>") << 200 << 0 << QString() << true << xmlError;
+
+    // Shapes on which the XML readers take more than linear time are refused at a bound far
+    // above what the services write (the envelope, its body and the answer element count
+    // three levels).
+    auto nested = [](int levels, const QByteArray &inner) -> QByteArray {
+        return QByteArray("<a>").repeated(levels) + inner + QByteArray("</a>").repeated(levels);
+    };
+    auto attributes = [](int count) {
+        QByteArray list;
+        for (int i = 0; i < count; ++i)
+            list += " a" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+        return list;
+    };
+    QTest::newRow("64 levels of nesting") << answer(nested(60, "<status/>")) << 200 << 0 << QString()
+                                          << false << QString();
+    QTest::newRow("65 levels of nesting") << answer(nested(61, "<status/>")) << 200 << 0 << QString()
+                                          << true << xmlError;
+    QTest::newRow("64 attributes")
+        << answer("<status" + attributes(64) + ">r</status>") << 200 << 0 << QString() << false << QString();
+    QTest::newRow("65 attributes")
+        << answer("<status" + attributes(65) + ">r</status>") << 200 << 0 << QString() << true << xmlError;
+    const QByteArray deepMarkup = nested(70, QByteArray());
+    QTest::newRow("markup in CDATA, comments and values is not counted")
+        << answer("<name><![CDATA[" + deepMarkup + "]]></name><!--" + deepMarkup + "--><?pi " + deepMarkup
+                  + "?><v x=\"" + QByteArray("/>=").repeated(70) + "\"/>")
+        << 200 << 0 << QString() << false << QString();
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 answer with 64 levels of nesting")
+        << QByteArray(toUtf16(QString::fromLatin1(answer(nested(60, "<status/>"))))) << 200 << 0 << QString()
+        << false << QString();
 
     QTest::newRow("plain XML") << QByteArray("<answer><status>r</status></answer>") << 200 << 0 << QString()
                                << true << notSoap;
