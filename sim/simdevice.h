@@ -1,7 +1,7 @@
 #pragma once
 
 #include "simpoi.h"
-#include "simvolumespec.h"
+#include "simvolumelayout.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +27,7 @@ struct SimDevice
     QString acquisitionPlace;
     int acquisitionCountryId = 0;
     QList<SimPoi> pois;
-    SimVolumeSpec volume;
+    SimVolumeLayout volume;
 
     bool isValid() const { return !imei.isEmpty(); }
 };

@@ -50,7 +50,7 @@ bool SimVolumeMaker::make(const QString &dir, const SimScenario &scenario, const
         *error = QStringLiteral("cannot create the folders of %1").arg(dir);
         return false;
     }
-    const SimVolumeSpec &volume = device->volume;
+    const SimVolumeLayout &volume = device->volume;
     const QString identity = QStringLiteral("ICCID=%1;IMSI=%2;IMEI=%3;BUILD=%4;SDSIZE=%5\n")
                                  .arg(device->iccid, device->imsi, device->imei)
                                  .arg(volume.build)

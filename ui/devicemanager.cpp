@@ -32,10 +32,10 @@ int askWithMessageBox(QWidget *parent, const QuestionBox &question)
 {
     QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, parent);
     QList<QAbstractButton *> buttons;
-    for (const QuestionBox::Button &spec : question.buttons) {
-        QPushButton *button = box.addButton(spec.text, spec.reject ? QMessageBox::RejectRole
+    for (const QuestionBox::Button &choice : question.buttons) {
+        QPushButton *button = box.addButton(choice.text, choice.reject ? QMessageBox::RejectRole
                                                                    : QMessageBox::ActionRole);
-        button->setToolTip(spec.toolTip);
+        button->setToolTip(choice.toolTip);
         buttons << button;
     }
     box.layout()->setSizeConstraint(QLayout::SetFixedSize);

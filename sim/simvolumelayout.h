@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What the device volume of a scenario device holds when it is laid out on disk.
-struct SimVolumeSpec
+struct SimVolumeLayout
 {
     int build = 0;          // BUILD of zu/zu.vq and the installed program archive
     int mapBuild = 0;       // build in the installed map file name
