@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
           QStringLiteral("FILE") },
         { QStringLiteral("log"), QStringLiteral("Append one JSON line per request to FILE."), QStringLiteral("FILE") },
         { QStringLiteral("fault"), QStringLiteral("Inject a fault: TARGET:KIND[=VALUE][@COUNT] (repeatable)."),
-          QStringLiteral("SPEC") },
+          QStringLiteral("RULE") },
         { QStringLiteral("key"), QStringLiteral("Ed25519 private key (PEM) signing the manager package."),
           QStringLiteral("FILE") },
         { QStringLiteral("pubkey-out"), QStringLiteral("Write the signing public key (PEM) to FILE."),
@@ -88,8 +88,8 @@ int main(int argc, char *argv[])
     SimServer server;
     if (parser.isSet(QStringLiteral("scenario")) && !server.loadScenario(parser.value(QStringLiteral("scenario"))))
         return fail(server.errorString());
-    for (const QString &spec : parser.values(QStringLiteral("fault"))) {
-        if (!server.addFault(spec))
+    for (const QString &rule : parser.values(QStringLiteral("fault"))) {
+        if (!server.addFault(rule))
             return fail(server.errorString(), 2);
     }
     if (parser.isSet(QStringLiteral("key")) && !server.loadSigningKey(parser.value(QStringLiteral("key"))))

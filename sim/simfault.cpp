@@ -71,15 +71,15 @@ bool check(const QString &target, const KindName &kind, const QString &value, Si
 
 } // namespace
 
-bool SimFault::parse(const QString &spec, SimFault *fault, QString *error)
+bool SimFault::parse(const QString &rule, SimFault *fault, QString *error)
 {
-    const int colon = spec.indexOf(QLatin1Char(':'));
+    const int colon = rule.indexOf(QLatin1Char(':'));
     if (colon <= 0) {
-        *error = QStringLiteral("fault \"%1\": expected TARGET:KIND[=VALUE][@COUNT]").arg(spec);
+        *error = QStringLiteral("fault \"%1\": expected TARGET:KIND[=VALUE][@COUNT]").arg(rule);
         return false;
     }
-    const QString target = spec.left(colon);
-    QString rest = spec.mid(colon + 1);
+    const QString target = rule.left(colon);
+    QString rest = rule.mid(colon + 1);
 
     int count = -1;
     static const QRegularExpression countSuffix(QStringLiteral("@(\\d+)$"));
@@ -94,12 +94,12 @@ bool SimFault::parse(const QString &spec, SimFault *fault, QString *error)
     const QString value = eq < 0 ? QString() : rest.mid(eq + 1);
     const KindName *kind = findKind(kindText);
     if (!kind) {
-        *error = QStringLiteral("fault \"%1\": unknown kind \"%2\"").arg(spec, kindText);
+        *error = QStringLiteral("fault \"%1\": unknown kind \"%2\"").arg(rule, kindText);
         return false;
     }
     SimFault parsed;
     if (!check(target, *kind, value, &parsed, error)) {
-        error->prepend(QStringLiteral("fault \"%1\": ").arg(spec));
+        error->prepend(QStringLiteral("fault \"%1\": ").arg(rule));
         return false;
     }
     parsed.count = count;
@@ -109,8 +109,8 @@ bool SimFault::parse(const QString &spec, SimFault *fault, QString *error)
 
 bool SimFault::fromJson(const QJsonObject &object, SimFault *fault, QString *error)
 {
-    if (object.contains(QStringLiteral("spec")))
-        return parse(object.value(QStringLiteral("spec")).toString(), fault, error);
+    if (object.contains(QStringLiteral("rule")))
+        return parse(object.value(QStringLiteral("rule")).toString(), fault, error);
 
     const QString kindText = object.value(QStringLiteral("kind")).toString();
     const KindName *kind = findKind(kindText);
@@ -140,14 +140,14 @@ QString SimFault::kindName() const
     return QString();
 }
 
-QString SimFault::toSpec() const
+QString SimFault::toRule() const
 {
-    QString spec = target + QLatin1Char(':') + kindName();
+    QString rule = target + QLatin1Char(':') + kindName();
     if (!value.isEmpty())
-        spec += QLatin1Char('=') + value;
+        rule += QLatin1Char('=') + value;
     if (count >= 0)
-        spec += QLatin1Char('@') + QString::number(count);
-    return spec;
+        rule += QLatin1Char('@') + QString::number(count);
+    return rule;
 }
 
 bool SimFault::replacesAnswer() const

@@ -33,12 +33,12 @@ struct SimFault
     int count = -1;       // -1: every matching request
 
     // Parses the text form; on failure answers false and sets *error.
-    static bool parse(const QString &spec, SimFault *fault, QString *error);
-    // Reads {"target":..,"kind":..,"value":..,"count":..} or {"spec":".."}.
+    static bool parse(const QString &rule, SimFault *fault, QString *error);
+    // Reads {"target":..,"kind":..,"value":..,"count":..} or {"rule":".."}.
     static bool fromJson(const QJsonObject &object, SimFault *fault, QString *error);
 
     QString kindName() const;
-    QString toSpec() const;
+    QString toRule() const;
     // True for the kinds that replace the answer; the others only shape it.
     bool replacesAnswer() const;
 };

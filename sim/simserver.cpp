@@ -65,7 +65,7 @@ SimHttpResponse replacement(const SimFault &fault, const QString &soapMethod, co
 void shape(const QList<SimFault> &faults, SimHttpResponse *response, SimRequestRecord *record)
 {
     for (const SimFault &fault : faults) {
-        record->faults.append(fault.toSpec());
+        record->faults.append(fault.toRule());
         if (fault.kind == SimFault::Delay)
             response->delayMs = fault.value.toInt();
         else if (fault.kind == SimFault::SlowRate)
@@ -196,10 +196,10 @@ void SimServer::addFault(const SimFault &fault)
     m_faults->add(fault);
 }
 
-bool SimServer::addFault(const QString &spec)
+bool SimServer::addFault(const QString &rule)
 {
     SimFault fault;
-    if (!SimFault::parse(spec, &fault, &m_error))
+    if (!SimFault::parse(rule, &fault, &m_error))
         return false;
     m_faults->add(fault);
     return true;

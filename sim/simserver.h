@@ -54,7 +54,7 @@ public:
     QByteArray publicKeyPem() const;
 
     void addFault(const SimFault &fault);
-    bool addFault(const QString &spec);
+    bool addFault(const QString &rule);
     void clearFaults();
     QList<SimFault> faults() const;
 

@@ -41,9 +41,9 @@ private slots:
         m_server.clearLog();
     }
 
-    void specs_data()
+    void rules_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("kind");
@@ -71,14 +71,14 @@ private slots:
         QTest::newRow("negative delay") << "GetPois:delay=-5" << false << "" << 0 << "" << 0;
     }
 
-    void specs()
+    void rules()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, rule);
         QFETCH(bool, valid);
         SimFault fault;
         QString error;
-        QCOMPARE(SimFault::parse(spec, &fault, &error), valid);
-        QCOMPARE(m_server.addFault(spec), valid);
+        QCOMPARE(SimFault::parse(rule, &fault, &error), valid);
+        QCOMPARE(m_server.addFault(rule), valid);
         if (!valid) {
             QVERIFY(!error.isEmpty());
             QVERIFY(m_server.faults().isEmpty());
@@ -88,12 +88,12 @@ private slots:
         QTEST(int(fault.kind), "kind");
         QTEST(fault.value, "value");
         QTEST(fault.count, "count");
-        QCOMPARE(fault.toSpec(), spec);
+        QCOMPARE(fault.toRule(), rule);
     }
 
     void replacingKinds_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expect"); // "fault:TEXT", "error:CODE", "notxml", "notenvelope", "plain"
         QTest::newRow("HTTP status") << "GetCountries:http=503" << 503 << "plain";
@@ -109,10 +109,10 @@ private slots:
 
     void replacingKinds()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, rule);
         QFETCH(int, status);
         QFETCH(QString, expect);
-        QVERIFY(m_server.addFault(spec));
+        QVERIFY(m_server.addFault(rule));
         const Reply reply = getCountries();
         QCOMPARE(reply.status, status);
         if (expect.startsWith(QStringLiteral("fault:"))) {
@@ -131,7 +131,7 @@ private slots:
         } else {
             QVERIFY(text(reply.body, QStringLiteral("service")).isNull());
         }
-        QCOMPARE(m_server.requestLog().last().faults, QStringList{ spec });
+        QCOMPARE(m_server.requestLog().last().faults, QStringList{ rule });
         // Without a count the fault stays.
         QCOMPARE(getCountries().status, status);
     }
@@ -152,7 +152,7 @@ private slots:
 
     void targets_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("request"); // "countries", "pois", "program part", "map part", "appstop"
         QTest::addColumn<bool>("hit");
         QTest::newRow("method, same method") << "GetCountries:http=502" << "countries" << true;
@@ -171,10 +171,10 @@ private slots:
 
     void targets()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, rule);
         QFETCH(QString, request);
         QFETCH(bool, hit);
-        QVERIFY(m_server.addFault(spec));
+        QVERIFY(m_server.addFault(rule));
         Reply reply;
         if (request == QLatin1String("countries"))
             reply = getCountries();
