@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class Document;
 class QNetworkReply;
 class Resource;
 
@@ -42,6 +43,8 @@ public:
     int partCount = 0;
     int partIndex = 0;
     bool documentMode = false;
+    // The certificate document; created on first use, owned by the engine.
+    Document *document = nullptr;
 
 public slots:
     void downloadFinished(QNetworkReply *reply);
