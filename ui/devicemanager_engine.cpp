@@ -519,7 +519,7 @@ void DeviceManager::miseAjourGeoMap()
 
 void DeviceManager::downloadQzm()
 {
-    if (userActionBlocked())
+    if (userActionBlocked() || !managerPackageNamed())
         return;
     appContext().downloadManager->current = appContext().managerResource;
     phase = 3;

@@ -47,10 +47,3 @@ void DeviceManager::showTwoStepInstructions()
 void DeviceManager::terminate2StepsUpdate()
 {
 }
-
-void DeviceManager::launchNewManager()
-{
-    phase = 6;
-    step = 0;
-    runEngine();
-}
