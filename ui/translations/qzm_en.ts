@@ -507,6 +507,36 @@ Contactez le support au 0 899 555 014</source>
 Contact support on 0 899 555 014</translation>
     </message>
     <message>
+        <source>La nouvelle version de QuorvelZuManager n&apos;a pas été lancée : le fichier téléchargé est endommagé.
+Il est conservé dans %1</source>
+        <translation>The new version of QuorvelZuManager was not started: the downloaded file is damaged.
+It is kept in %1</translation>
+    </message>
+    <message>
+        <source>La nouvelle version de QuorvelZuManager n&apos;a pas été lancée : son origine n&apos;a pas pu être vérifiée (%1).
+Le fichier téléchargé est conservé dans %2</source>
+        <translation>The new version of QuorvelZuManager was not started: its origin could not be verified (%1).
+The downloaded file is kept in %2</translation>
+    </message>
+    <message>
+        <source>aucune clé de vérification n&apos;est configurée</source>
+        <translation>no verification key is configured</translation>
+    </message>
+    <message>
+        <source>signature introuvable</source>
+        <translation>signature not found</translation>
+    </message>
+    <message>
+        <source>signature invalide</source>
+        <translation>invalid signature</translation>
+    </message>
+    <message>
+        <source>La nouvelle version de QuorvelZuManager n&apos;a pas pu être démarrée.
+Le fichier téléchargé est conservé dans %1</source>
+        <translation>The new version of QuorvelZuManager could not be started.
+The downloaded file is kept in %1</translation>
+    </message>
+    <message>
         <source>La version actuelle du programme ne permet
 pas la mise à jour de la cartographie.</source>
         <translation>The current software version does not allow
