@@ -9,8 +9,8 @@ ExecutableReplacement::ExecutableReplacement(QObject *parent)
     waitThen = [this](int ms, const std::function<void()> &retry) { QTimer::singleShot(ms, this, retry); };
 }
 
-bool ExecutableReplacement::start(const QString &previousPath, const QString &source,
-                                  const std::function<void()> &record)
+bool ExecutableReplacement::start(
+    const QString &previousPath, const QString &source, const std::function<void()> &record)
 {
     if (m_running)
         return false;

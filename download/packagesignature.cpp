@@ -37,8 +37,8 @@ Key readPublicKey(const QByteArray &pem)
     return key;
 }
 
-PackageSignature::Result verifyBytes(const unsigned char *message, qint64 length, const QByteArray &signature,
-                                     const Key &key)
+PackageSignature::Result verifyBytes(
+    const unsigned char *message, qint64 length, const QByteArray &signature, const Key &key)
 {
     if (signature.size() != signatureLength)
         return PackageSignature::Invalid;
@@ -48,7 +48,7 @@ PackageSignature::Result verifyBytes(const unsigned char *message, qint64 length
         return PackageSignature::Invalid;
     static const unsigned char empty = 0;
     const int verdict = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                                         size_t(signature.size()), length > 0 ? message : &empty, size_t(length));
+        size_t(signature.size()), length > 0 ? message : &empty, size_t(length));
     return verdict == 1 ? PackageSignature::Valid : PackageSignature::Invalid;
 }
 
@@ -59,8 +59,8 @@ bool PackageSignature::isUsableKey(const QByteArray &publicKeyPem)
     return readPublicKey(publicKeyPem) != nullptr;
 }
 
-PackageSignature::Result PackageSignature::verify(const QString &filePath, const QByteArray &signature,
-                                                  const QByteArray &publicKeyPem)
+PackageSignature::Result PackageSignature::verify(
+    const QString &filePath, const QByteArray &signature, const QByteArray &publicKeyPem)
 {
     const Key key = readPublicKey(publicKeyPem);
     if (!key)

@@ -18,7 +18,7 @@ namespace {
 // offered as build 97 becomes "QuorvelZuManager_97.exe".
 QString packageFileName(const QString &fileName, int build)
 {
-    for (const QLatin1String extension : {QLatin1String(".exe"), QLatin1String(".dmg")}) {
+    for (const QLatin1String extension : { QLatin1String(".exe"), QLatin1String(".dmg") }) {
         const int at = fileName.indexOf(extension);
         if (at >= 0)
             return QStringLiteral("%1_%2%3").arg(fileName.left(at)).arg(build).arg(extension);

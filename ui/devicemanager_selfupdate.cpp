@@ -33,9 +33,9 @@ void removeExecutePermission(const QString &path)
 {
 #ifndef Q_OS_WIN
     if (QFile::exists(path)) {
-        QFile::setPermissions(path, QFile::permissions(path)
-                                        & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
-                                            | QFileDevice::ExeOther));
+        QFile::setPermissions(path,
+            QFile::permissions(path)
+                & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther));
     }
 #else
     Q_UNUSED(path);
@@ -65,7 +65,8 @@ bool DeviceManager::startDetachedProcess(const QString &program)
 
 void DeviceManager::quitAfterPendingEvents()
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool DeviceManager::managerPackageNamed()
@@ -77,7 +78,7 @@ bool DeviceManager::managerPackageNamed()
     ui->b_nouvelleVersion->setEnabled(false);
     displayMessage(tr("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
                       "Contactez le support au 0 899 555 014"),
-                   2, false, false);
+        2, false, false);
     return false;
 }
 
@@ -164,7 +165,7 @@ void DeviceManager::startVerifiedManager(const QString &path)
     displayMessage(tr("La nouvelle version de QuorvelZuManager n'a pas pu être démarrée.\n"
                       "Le fichier téléchargé est conservé dans %1")
                        .arg(QDir::toNativeSeparators(path)),
-                   2, false, false);
+        2, false, false);
 }
 
 void DeviceManager::refuseNewManager(const QString &text, const QString &path)

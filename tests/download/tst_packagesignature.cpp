@@ -110,8 +110,7 @@ void TestPackageSignature::usableKeys_data()
     QTest::newRow("same key with Windows line ends") << QByteArray(pem).replace("\n", "\r\n") << true;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("blank") << QByteArray(" \n") << false;
-    QTest::newRow("base64 body without the PEM lines")
-        << pem.split('\n').value(1) << false;
+    QTest::newRow("base64 body without the PEM lines") << pem.split('\n').value(1) << false;
     QTest::newRow("PEM lines around garbage")
         << QByteArray("-----BEGIN PUBLIC KEY-----\nbm90IGEga2V5\n-----END PUBLIC KEY-----\n") << false;
     QTest::newRow("EC public key") << ecPublicKeyPem() << false;
@@ -127,9 +126,9 @@ void TestPackageSignature::usableKeys()
 void TestPackageSignature::missingFileIsUnreadable()
 {
     const QByteArray package("package");
-    QCOMPARE(int(PackageSignature::verify(m_folder.filePath(QStringLiteral("absent.exe")), m_maker.sign(package),
-                                          m_maker.publicKeyPem())),
-             int(PackageSignature::Unreadable));
+    QCOMPARE(int(PackageSignature::verify(
+                 m_folder.filePath(QStringLiteral("absent.exe")), m_maker.sign(package), m_maker.publicKeyPem())),
+        int(PackageSignature::Unreadable));
 }
 
 QTEST_GUILESS_MAIN(TestPackageSignature)

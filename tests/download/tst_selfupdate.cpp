@@ -113,8 +113,9 @@ QStringList TestSelfUpdate::applicationFiles() const
 QStringList TestSelfUpdate::recorded() const
 {
     QSettings ini(m_environment->dataDir() + QStringLiteral("/qzm.ini"), QSettings::IniFormat);
-    return { ini.value(QStringLiteral("last_build")).toString(), ini.value(QStringLiteral("last_application_dir")).toString(),
-             ini.value(QStringLiteral("last_application_name")).toString() };
+    return { ini.value(QStringLiteral("last_build")).toString(),
+        ini.value(QStringLiteral("last_application_dir")).toString(),
+        ini.value(QStringLiteral("last_application_name")).toString() };
 }
 
 void TestSelfUpdate::packageName_data()
@@ -127,10 +128,10 @@ void TestSelfUpdate::packageName_data()
     QTest::newRow("Windows executable") << original << original << 97 << build97;
     QTest::newRow("macOS disk image") << original << QStringLiteral("QuorvelZuManager.dmg") << 97
                                       << QStringLiteral("QuorvelZuManager_97.dmg");
-    QTest::newRow("neither: build appended") << original << QStringLiteral("QuorvelZuManager") << 97
-                                             << QStringLiteral("QuorvelZuManager_97");
-    QTest::newRow("cut at the first .exe") << original << QStringLiteral("setup.exe.old") << 98
-                                           << QStringLiteral("setup_98.exe");
+    QTest::newRow("neither: build appended")
+        << original << QStringLiteral("QuorvelZuManager") << 97 << QStringLiteral("QuorvelZuManager_97");
+    QTest::newRow("cut at the first .exe")
+        << original << QStringLiteral("setup.exe.old") << 98 << QStringLiteral("setup_98.exe");
     QTest::newRow(".EXE is not .exe") << original << QStringLiteral("QuorvelZuManager.EXE") << 97
                                       << QStringLiteral("QuorvelZuManager.EXE_97");
     QTest::newRow("parent folder") << original << QStringLiteral("../QuorvelZuManager.exe") << 97 << QString();

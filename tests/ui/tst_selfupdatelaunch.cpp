@@ -92,8 +92,8 @@ void TestSelfUpdateLaunch::cleanup()
     m_sim.stop();
 }
 
-void TestSelfUpdateLaunch::prepare(const QByteArray &bytes, const QByteArray &md5, const QString &hostUrl,
-                                   const QByteArray &key)
+void TestSelfUpdateLaunch::prepare(
+    const QByteArray &bytes, const QByteArray &md5, const QString &hostUrl, const QByteArray &key)
 {
     QFile file(packagePath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -168,8 +168,9 @@ void TestSelfUpdateLaunch::refusedPackage_data()
     QTest::addColumn<QString>("french");
     QTest::addColumn<QString>("english");
 
-    const QString unverified = utf8("La nouvelle version de QuorvelZuManager n'a pas été lancée : son origine n'a pas pu "
-                                    "être vérifiée (%1).\nLe fichier téléchargé est conservé dans %2");
+    const QString unverified
+        = utf8("La nouvelle version de QuorvelZuManager n'a pas été lancée : son origine n'a pas pu "
+               "être vérifiée (%1).\nLe fichier téléchargé est conservé dans %2");
     const QString unverifiedEnglish = QStringLiteral("The new version of QuorvelZuManager was not started: its origin "
                                                      "could not be verified (%1).\nThe downloaded file is kept in %2");
     QTest::newRow("tampered package, digest made to match")
@@ -179,10 +180,9 @@ void TestSelfUpdateLaunch::refusedPackage_data()
         << false << true << true << QStringLiteral("/downloads/QuorvelZuManager.exe.sig:http=404") << true << 1
         << unverified.arg(QStringLiteral("signature introuvable"))
         << unverifiedEnglish.arg(QStringLiteral("signature not found"));
-    QTest::newRow("no key configured")
-        << false << true << false << QString() << true << 0
-        << unverified.arg(utf8("aucune clé de vérification n'est configurée"))
-        << unverifiedEnglish.arg(QStringLiteral("no verification key is configured"));
+    QTest::newRow("no key configured") << false << true << false << QString() << true << 0
+                                       << unverified.arg(utf8("aucune clé de vérification n'est configurée"))
+                                       << unverifiedEnglish.arg(QStringLiteral("no verification key is configured"));
     QTest::newRow("digest does not match")
         << false << false << true << QString() << true << 0
         << utf8("La nouvelle version de QuorvelZuManager n'a pas été lancée : le fichier téléchargé est "
@@ -296,8 +296,8 @@ void TestSelfUpdateLaunch::hostileNameIsNotDownloaded()
 
     m_driver->click(QStringLiteral("b_nouvelleVersion"));
     QCOMPARE(m_driver->text(QStringLiteral("l_messages")),
-             utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
-                  "Contactez le support au 0 899 555 014"));
+        utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
+             "Contactez le support au 0 899 555 014"));
     QVERIFY(!m_driver->isEnabled(QStringLiteral("b_nouvelleVersion")));
     QCOMPARE(window->phase, 6);
     QCOMPARE(window->step, 10);
