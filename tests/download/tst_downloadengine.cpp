@@ -3,6 +3,8 @@
 // of an installation by certificate state, and the certificate document download.
 #include "app/appcontext.h"
 #include "device/devicezu.h"
+#include "device/fixedrootsplatform.h"
+#include "device/os.h"
 #include "download/document.h"
 #include "download/downloadmanager.h"
 #include "download/resource.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 class TestDownloadEngine : public QObject
 {
@@ -26,8 +29,10 @@ class TestDownloadEngine : public QObject
 private slots:
     void throttledPauses_data();
     void throttledPauses();
+    void readBackMismatch_data();
     void readBackMismatch();
     void resumedCopyEndsInsideAChunk();
+    void mapFolderLeadingOutside();
     void unreadableDownloadFile();
     void programInstalledTexts_data();
     void programInstalledTexts();
@@ -66,6 +71,7 @@ struct CopyFixture
         downloads = context.downloadManager;
         context.device->volumeRoot = volume.root();
         context.device->deviceId = 0;
+        context.os->setVolumePlatform(std::make_unique<FixedRootsPlatform>(QStringList { volume.root() }));
         resource = typeWord == QLatin1String("program") ? context.programResource : context.geoMapResource;
         resource->file_name = typeWord == QLatin1String("program") ? QStringLiteral("Cx_u_230100.tar")
                                                                      : QStringLiteral("FR-1300-p.stm");
@@ -142,19 +148,52 @@ void TestDownloadEngine::throttledPauses()
     QCOMPARE(copied.readAll(), fixture.bytes);
 }
 
+void TestDownloadEngine::readBackMismatch_data()
+{
+    QTest::addColumn<bool>("deviceAtFault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("retryMode");
+
+    QTest::newRow("device changes the bytes written")
+        << true
+        << utf8("La copie du nouveau logiciel sur l'appareil a échoué\n"
+                "Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n"
+                "Contactez le support en cas d'échecs répétés'")
+        << 2;
+    QTest::newRow("package on the computer is bad")
+        << false
+        << utf8("Le fichier téléchargé présente des erreurs:\nMD5\n"
+                "Appuyez sur continuer pour recommencer le téléchargement\n"
+                "Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n")
+        << 1;
+}
+
 void TestDownloadEngine::readBackMismatch()
 {
+    QFETCH(bool, deviceAtFault);
+    QFETCH(QString, text);
+    QFETCH(int, retryMode);
+
     CopyFixture fixture(QStringLiteral("program"), 450000);
-    // The package on the computer is not the one the services describe.
-    fixture.resource->md5 = md5Hex("another package");
+    fixture.downloads->retryMode = 2;
+    if (deviceAtFault) {
+        // Once the first chunk is written, the card changes it.
+        QTimer::singleShot(0, [&fixture] {
+            QFile written(fixture.devicePath());
+            if (written.open(QIODevice::ReadWrite))
+                written.write("XXXX");
+        });
+    } else {
+        fixture.resource->md5 = md5Hex("another package");
+    }
     fixture.downloads->startCopy();
 
     QCOMPARE(fixture.window->step, 901);
+    // Nothing is left that could pass for the package.
     QVERIFY(!QFile::exists(fixture.devicePath()));
-    QCOMPARE(WindowDriver(fixture.window).text(QStringLiteral("l_messages")),
-             utf8("La copie du nouveau logiciel sur l'appareil a échoué\n"
-                  "Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n"
-                  "Contactez le support en cas d'échecs répétés'"));
+    QCOMPARE(QFile::exists(fixture.resource->downloadFile.fileName()), deviceAtFault);
+    QCOMPARE(fixture.downloads->retryMode, retryMode);
+    QCOMPARE(WindowDriver(fixture.window).text(QStringLiteral("l_messages")), text);
 }
 
 void TestDownloadEngine::resumedCopyEndsInsideAChunk()
@@ -168,6 +207,19 @@ void TestDownloadEngine::resumedCopyEndsInsideAChunk()
     QCOMPARE(fixture.window->step, 900);
     QCOMPARE(fixture.downloads->copiedBytes, qint64(1000000));
     QCOMPARE(fixture.volume.readFile(QStringLiteral("maps/FR-1300-p.stm")), fixture.bytes);
+}
+
+void TestDownloadEngine::mapFolderLeadingOutside()
+{
+    CopyFixture fixture(QStringLiteral("geo_map"), 1000);
+    fixture.volume.withIdentity("ICCID=1;IMEI=2;BUILD=230100\n");
+    // "maps" is a link to a folder beside the volume.
+    const QString outside = fixture.environment.makeFolder(QStringLiteral("outside"));
+    QVERIFY(QFile::link(outside, fixture.volume.path(QStringLiteral("maps"))));
+    fixture.downloads->startCopy();
+
+    QCOMPARE(fixture.window->step, 901);
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList());
 }
 
 void TestDownloadEngine::unreadableDownloadFile()
