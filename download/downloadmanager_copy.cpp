@@ -230,6 +230,12 @@ void DownloadManager::copyToDevice()
     if (!current->verifyMd5(1)) {
         // The next attempt must write every byte again.
         target.remove();
+        if (!current->verifyMd5(0)) {
+            // The package on the computer is at fault: it is fetched again.
+            source.remove();
+            failCopySource(QStringLiteral("MD5"));
+            return;
+        }
         showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
                     + tr("Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n")
                     + tr("Contactez le support en cas d'échecs répétés'"));
