@@ -189,6 +189,8 @@ void DownloadManager::startDownload()
         return;
     }
     current->downloadedBytes = 0;
+    m_downloadHash.reset();
+    m_hashCoversFile = true;
     receivedBytes = 0;
     rateStartBytes = 0;
     timer.restart();
@@ -230,6 +232,10 @@ void DownloadManager::resumeDownload()
         setStep(901);
         return;
     }
+    // The digest starts from the whole parts already on disk.
+    m_downloadHash.reset();
+    QFile earlier(file.fileName());
+    m_hashCoversFile = !earlier.exists() || (earlier.open(QIODevice::ReadOnly) && m_downloadHash.addData(&earlier));
     receivedBytes = current->downloadedBytes;
     rateStartBytes = current->downloadedBytes;
     if (DeviceManager *w = window())
@@ -282,6 +288,7 @@ QNetworkReply *DownloadManager::issueGet(const QUrl &url)
         reply->deleteLater();
     m_failure.clear();
     m_requestBytes = 0;
+    m_shownPercent = -1;
     // Only the web is fetched: an answer naming a local file or another scheme fails.
     if (!isWebUrl(url))
         m_failure = QStringLiteral("Unsupported address: %1").arg(url.toDisplayString());
@@ -344,6 +351,7 @@ bool DownloadManager::drainReply()
                 failTransfer(current->downloadFile.errorString());
                 return false;
             }
+            m_downloadHash.addData(QByteArrayView(m_readBuffer.constData(), count));
             receivedBytes += count;
         }
     }
@@ -361,6 +369,8 @@ void DownloadManager::readReply()
         m_documentOutput->flush();
         const qint64 total = document->expectedSize;
         const double percent = total > 0 ? double(receivedBytes * 100 / total) : 0.0;
+        if (!progressDue(percent))
+            return;
         setProgress(percent);
         if (percent > 2.0 && receivedBytes > rateStartBytes && window())
             window()->showTransferProgress(QString(), total, 0, float(percent), timer.elapsed());
@@ -374,10 +384,21 @@ void DownloadManager::readReply()
         current->downloadFile.flush();
         percent = size > 0 ? double(receivedBytes * 100 / size) : 0.0;
     }
+    if (!progressDue(percent))
+        return;
     setProgress(percent);
     if (percent > 2.0 && receivedBytes > rateStartBytes && size > 0 && window())
         window()->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
                                        float(percent), timer.elapsed());
+}
+
+bool DownloadManager::progressDue(double percent)
+{
+    if (int(percent) == m_shownPercent && m_shownClock.isValid() && m_shownClock.elapsed() < 200)
+        return false;
+    m_shownPercent = int(percent);
+    m_shownClock.start();
+    return true;
 }
 
 void DownloadManager::downloadFinished(QNetworkReply *finished)
@@ -449,6 +470,7 @@ void DownloadManager::finishResource(QNetworkReply *finished)
                 + error;
             next = 901;
         } else {
+            m_downloadHash.addData(partBuffer);
             receivedBytes += partBuffer.size();
             current->downloadedBytes = receivedBytes;
             next = receivedBytes == current->size ? 200 : 160;
@@ -468,7 +490,8 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         if (w)
             w->hideTransferLabels();
         file.close();
-        if (!current->verifyMd5(0)) {
+        const bool intact = m_hashCoversFile ? m_downloadHash.result().toHex() == current->md5 : current->verifyMd5(0);
+        if (!intact) {
             text = tr("Le fichier téléchargé présente des erreurs:\n%1\n").arg(finished->errorString())
                 + tr("Appuyez sur continuer pour recommencer le téléchargement\n")
                 + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");
