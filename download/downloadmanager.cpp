@@ -65,6 +65,7 @@ DownloadManager::DownloadManager(QObject *parent)
 
 DownloadManager::~DownloadManager()
 {
+    waitForPartHashing();
     m_stallTimer.stop();
     // Nothing may reach the other objects while they are being taken down.
     m_network.disconnect(this);
@@ -189,6 +190,7 @@ void DownloadManager::startDownload()
         return;
     }
     current->downloadedBytes = 0;
+    waitForPartHashing();
     m_downloadHash.reset();
     m_hashCoversFile = true;
     receivedBytes = 0;
@@ -233,6 +235,7 @@ void DownloadManager::resumeDownload()
         return;
     }
     // The digest starts from the whole parts already on disk.
+    waitForPartHashing();
     m_downloadHash.reset();
     QFile earlier(file.fileName());
     m_hashCoversFile = !earlier.exists() || (earlier.open(QIODevice::ReadOnly) && m_downloadHash.addData(&earlier));
@@ -392,6 +395,12 @@ void DownloadManager::readReply()
                                        float(percent), timer.elapsed());
 }
 
+void DownloadManager::waitForPartHashing()
+{
+    if (m_partHashing.valid())
+        m_partHashing.get();
+}
+
 bool DownloadManager::progressDue(double percent)
 {
     if (int(percent) == m_shownPercent && m_shownClock.isValid() && m_shownClock.elapsed() < 200)
@@ -470,7 +479,9 @@ void DownloadManager::finishResource(QNetworkReply *finished)
                 + error;
             next = 901;
         } else {
-            m_downloadHash.addData(partBuffer);
+            waitForPartHashing();
+            const QByteArray part = partBuffer;
+            m_partHashing = std::async(std::launch::async, [this, part] { m_downloadHash.addData(part); });
             receivedBytes += partBuffer.size();
             current->downloadedBytes = receivedBytes;
             next = receivedBytes == current->size ? 200 : 160;
@@ -490,6 +501,7 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         if (w)
             w->hideTransferLabels();
         file.close();
+        waitForPartHashing();
         const bool intact = m_hashCoversFile ? m_downloadHash.result().toHex() == current->md5 : current->verifyMd5(0);
         if (!intact) {
             text = tr("Le fichier téléchargé présente des erreurs:\n%1\n").arg(finished->errorString())

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class Document;
@@ -136,6 +137,9 @@ private:
     // second reading; valid while it covers every byte of the file.
     QCryptographicHash m_downloadHash{QCryptographicHash::Md5};
     bool m_hashCoversFile = false;
+    // A whole part is digested on another thread while the next part arrives.
+    std::future<void> m_partHashing;
+    void waitForPartHashing();
     // The progress display follows the bytes at most once per percent or per 200 ms.
     int m_shownPercent = -1;
     QElapsedTimer m_shownClock;

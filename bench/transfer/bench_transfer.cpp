@@ -30,7 +30,7 @@ namespace {
 const qint64 packageSize = 200LL * 1000 * 1000;
 const qint64 partSize = 10LL * 1000 * 1000;
 const qint64 digestSize = 1000LL * 1000 * 1000;
-const int rounds = 2;
+const int rounds = 3;
 
 // A /proc/self/status value in bytes (VmRSS, VmHWM).
 qint64 statusBytes(const char *key)
