@@ -419,6 +419,9 @@ void DownloadManager::downloadFinished(QNetworkReply *finished)
     }
     m_stallTimer.stop();
     disconnect(finished, &QNetworkReply::readyRead, this, &DownloadManager::readReply);
+    // What the last readyRead left behind belongs to the request too.
+    if (m_kind == DocumentRequest || m_kind == ResourceRequest)
+        drainReply();
     const RequestKind kind = m_kind;
     m_kind = NoRequest;
     switch (kind) {
@@ -426,15 +429,9 @@ void DownloadManager::downloadFinished(QNetworkReply *finished)
         finishAppStop(finished);
         break;
     case DocumentRequest:
-        m_kind = DocumentRequest;
-        drainReply();
-        m_kind = NoRequest;
         finishDocument(finished);
         break;
     case ResourceRequest:
-        m_kind = ResourceRequest;
-        drainReply();
-        m_kind = NoRequest;
         finishResource(finished);
         break;
     case NoRequest:
