@@ -30,7 +30,7 @@ namespace {
 const qint64 packageSize = 200LL * 1000 * 1000;
 const qint64 partSize = 10LL * 1000 * 1000;
 const qint64 digestSize = 1000LL * 1000 * 1000;
-const int rounds = 2;
+const int rounds = 3;
 
 // A /proc/self/status value in bytes (VmRSS, VmHWM).
 qint64 statusBytes(const char *key)
@@ -227,6 +227,14 @@ int main(int argc, char **argv)
         }
         return ms;
     });
+    // The read-back check alone, from the device file on stable storage.
+    const qint64 readBackMs = best([&] {
+        dropCaches();
+        QElapsedTimer clock;
+        clock.start();
+        resource->verifyMd5(1);
+        return clock.elapsed();
+    });
     QFile::remove(target);
 
     // MD5 of 1 GB, read from the same file by both.
@@ -253,6 +261,8 @@ int main(int argc, char **argv)
     std::printf("\n");
     report("download 200 MB in 10 MB parts", oursMs, curlMs, "curl", 0.8);
     report("copy 200 MB to a volume + flush", copyMs, cpMs, "cp+sync", 0.9);
+    report("  of which the read-back check", readBackMs, cpMs, "cp+sync", 0.0);
+    report("  copy + flush without read-back", copyMs - readBackMs, cpMs, "cp+sync", 0.9);
     report("MD5 of 1 GB", verifyMs, md5sumMs, "md5sum", 0.9);
     const double peakMb = double(peak) / 1e6;
     const double limitMb = double(partSize + 64LL * 1000 * 1000) / 1e6;

@@ -41,6 +41,7 @@ private slots:
     void documentDownload_data();
     void documentDownload();
     void documentHeldOpenElsewhere();
+    void managerPackage();
     void transferFigures();
 };
 
@@ -426,6 +427,38 @@ void TestDownloadEngine::documentHeldOpenElsewhere()
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
              utf8("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur\n"
                   "Un fichier du même nom est peut-etre ouvert dans une autre application\n"));
+}
+
+void TestDownloadEngine::managerPackage()
+{
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    RecordingHttpServer server;
+    QVERIFY(server.start());
+    const QByteArray package = randomBytes(300000);
+    server.canned = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(package.size()) + "\r\n\r\n" + package;
+    // The manager package, named elsewhere beside the running manager.
+    Resource *manager = context.managerResource;
+    manager->file_name = QStringLiteral("QuorvelZuManager.exe");
+    manager->size = package.size();
+    manager->downloadUrl = server.url(QStringLiteral("/downloads/QuorvelZuManager.exe")).toString();
+    manager->downloadFile.setFileName(environment.makeFolder(QStringLiteral("app")) + QStringLiteral("/QuorvelZuManager_97.exe"));
+    context.downloadManager->current = manager;
+    window->phase = 3;
+    window->step = 100;
+    // The hold keeps the launch step from running.
+    window->pendingRequest = 1;
+    context.downloadManager->startDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+
+    QCOMPARE(window->step, 300);
+    QVERIFY(!manager->downloadFile.isOpen());
+    QFile saved(manager->downloadFile.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), package);
+    QCOMPARE(server.requests.size(), 1);
+    QVERIFY(server.requests.first().requestLine.startsWith("GET /downloads/QuorvelZuManager.exe "));
 }
 
 void TestDownloadEngine::transferFigures()
