@@ -482,6 +482,11 @@ void DownloadManager::finishResource(QNetworkReply *finished)
             receivedBytes += partBuffer.size();
             current->downloadedBytes = receivedBytes;
             next = receivedBytes == current->size ? 200 : 160;
+            // A manager package is launched from the computer, never copied onto the device.
+            if (next == 200 && current->name == QLatin1String("qzm")) {
+                file.close();
+                next = 300;
+            }
         }
         partBuffer.truncate(0);
     } else {

@@ -41,6 +41,7 @@ private slots:
     void documentDownload_data();
     void documentDownload();
     void documentHeldOpenElsewhere();
+    void managerPackage_data();
     void managerPackage();
     void transferFigures();
 };
@@ -429,36 +430,61 @@ void TestDownloadEngine::documentHeldOpenElsewhere()
                   "Un fichier du même nom est peut-etre ouvert dans une autre application\n"));
 }
 
+void TestDownloadEngine::managerPackage_data()
+{
+    QTest::addColumn<qint64>("partSize");
+    QTest::newRow("whole file") << qint64(0);
+    QTest::newRow("in parts") << qint64(120000);
+}
+
+// A finished manager package goes to the launch step, whole or in parts, never to the copy.
 void TestDownloadEngine::managerPackage()
 {
+    QFETCH(qint64, partSize);
     TestEnvironment environment;
     AppContext &context = appContext();
     DeviceManager *window = context.window;
     RecordingHttpServer server;
     QVERIFY(server.start());
     const QByteArray package = randomBytes(300000);
-    server.canned = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(package.size()) + "\r\n\r\n" + package;
+    server.responder = [&package, partSize](const RecordingHttpServer::Request &request) -> QByteArray {
+        QByteArray body = package;
+        const int at = request.requestLine.indexOf("/part");
+        if (partSize > 0 && at >= 0) {
+            const int index = request.requestLine.mid(at + 5, 2).toInt();
+            body = package.mid(int(index * partSize), int(partSize));
+        }
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
     // The manager package, named elsewhere beside the running manager.
     Resource *manager = context.managerResource;
     manager->file_name = QStringLiteral("QuorvelZuManager.exe");
     manager->size = package.size();
+    manager->part_size = partSize;
+    manager->md5 = md5Hex(package);
     manager->downloadUrl = server.url(QStringLiteral("/downloads/QuorvelZuManager.exe")).toString();
     manager->downloadFile.setFileName(environment.makeFolder(QStringLiteral("app")) + QStringLiteral("/QuorvelZuManager_97.exe"));
     context.downloadManager->current = manager;
     window->phase = 3;
     window->step = 100;
-    // The hold keeps the launch step from running.
+    // The hold keeps the next steps from running.
     window->pendingRequest = 1;
     context.downloadManager->startDownload();
     QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+    if (partSize > 0) {
+        while (window->step == 160) {
+            context.downloadManager->nextPart();
+            QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        }
+    }
 
     QCOMPARE(window->step, 300);
     QVERIFY(!manager->downloadFile.isOpen());
     QFile saved(manager->downloadFile.fileName());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), package);
-    QCOMPARE(server.requests.size(), 1);
-    QVERIFY(server.requests.first().requestLine.startsWith("GET /downloads/QuorvelZuManager.exe "));
+    QCOMPARE(server.requests.size(), partSize > 0 ? 3 : 1);
+    QVERIFY(server.requests.first().requestLine.startsWith("GET /downloads/QuorvelZuManager.exe"));
 }
 
 void TestDownloadEngine::transferFigures()
