@@ -170,6 +170,8 @@ private:
     // The update buttons: mark the resource as asked for and start phase 3.
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
     QString accountSignature() const;
+    // True while a POI action must not touch the POI file.
+    bool poiActionBlocked() const;
 
     int m_engineDepth = 0;
     // Holds on pendingRequest taken while the owner must confirm (two-step update).

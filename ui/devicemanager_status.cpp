@@ -41,6 +41,10 @@ void DeviceManager::startChecks()
 {
     AppContext &context = appContext();
     detectionClock.start();
+    // The POI buttons of the previous device must not be offered for the one examined now.
+    context.poiFileHasEntries = false;
+    ui->b_transferPois->setEnabled(false);
+    ui->b_clearPoiFile->setEnabled(false);
     if (!context.os->detectDevice()) {
         phase = 2;
         step = 0;

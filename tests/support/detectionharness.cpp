@@ -60,10 +60,10 @@ DeviceManager *DetectionHarness::window() const
     return appContext().window;
 }
 
-bool DetectionHarness::start(qint64 totalBytes)
+bool DetectionHarness::start(qint64 totalBytes, const QString &extraIni)
 {
     m_environment = std::make_unique<TestEnvironment>(TestEnvironment::WithWindow,
-        TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root())));
+        TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root()) + extraIni));
     AppContext &context = appContext();
     context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
     m_driver = std::make_unique<WindowDriver>(context.window);

@@ -45,8 +45,9 @@ public:
     QString dataDir() const { return m_environment->dataDir(); }
 
     // The objects of a started manager, the volume measured as totalBytes, and the
-    // descriptors of the start-up requests received, resting on the detection page.
-    bool start(qint64 totalBytes = smallVolume);
+    // descriptors of the start-up requests received, resting on the detection page. extraIni
+    // adds lines to qzm.ini.
+    bool start(qint64 totalBytes = smallVolume, const QString &extraIni = QString());
     // "Lancer la détection", then wait until nothing is in flight and the engine rests.
     bool detect();
 

@@ -361,6 +361,102 @@ p, li { white-space: pre-wrap; }
         <translation>Restart detection</translation>
     </message>
     <message>
+        <source>Vérifiez que le fichier n&apos;est pas protégé en écriture ni ouvert par une autre application</source>
+        <translation>Check that the file is not write-protected or open in another application</translation>
+    </message>
+    <message>
+        <source>Aucun nouveau point d&apos;intérêt&apos; n&apos;a été trouvé pour le transfert</source>
+        <translation>No new point of interest was found to transfer</translation>
+    </message>
+    <message>
+        <source>%1 points d&apos;intérêt ont été correctement transférés,
+ </source>
+        <translation>%1 points of interest were transferred successfully,
+ </translation>
+    </message>
+    <message>
+        <source>vous pouvez accéder à votre compte sur notre site </source>
+        <translation>you can open your account on our web site </translation>
+    </message>
+    <message>
+        <source>pour visualiser et gérer vos points d&apos;intérêt</source>
+        <translation>to view and manage your points of interest</translation>
+    </message>
+    <message>
+        <source>Effacement du fichier des points d&apos;intérêt (poi.vq).</source>
+        <translation>Clearing the points of interest file (poi.vq).</translation>
+    </message>
+    <message>
+        <source>Les POI* enregistrés sur votre compte pour cet appareil seront effacés.
+
+Etes-vous sur de vouloir effacer les POI de votre appareil</source>
+        <translation>The POI* stored on your account for this device will be deleted.
+
+Are you sure you want to clear the POI of your device</translation>
+    </message>
+    <message>
+        <source>Effacer le fichier</source>
+        <translation>Clear the file</translation>
+    </message>
+    <message>
+        <source>Abandon</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;effacer le fichier des points d&apos;intéret.
+</source>
+        <translation>Unable to clear the points of interest file.
+</translation>
+    </message>
+    <message>
+        <source>Le fichier des points d&apos;intérêt a été correctement effacé.
+</source>
+        <translation>The points of interest file was cleared successfully.
+</translation>
+    </message>
+    <message>
+        <source>Il sera recréé automatiquement lorsque vous signalerez un nouveau point d&apos;intérêt
+</source>
+        <translation>It will be created again automatically when you mark a new point of interest
+</translation>
+    </message>
+    <message>
+        <source>Une copie de sécurité a été effectuée sous le nom de poi.bkp.
+</source>
+        <translation>A backup copy was saved as poi.bkp.
+</translation>
+    </message>
+    <message>
+        <source>Téléchargement du fichier des points d&apos;intéret (POI*)</source>
+        <translation>Downloading the points of interest file (POI*)</translation>
+    </message>
+    <message>
+        <source>Etes-vous sur de vouloir télécharger les POI* sur votre appareil
+ </source>
+        <translation>Are you sure you want to download the POI* onto your device
+ </translation>
+    </message>
+    <message>
+        <source>Le fichier actuel sera sauvegardé dans le dossier exchange en poi.bkp </source>
+        <translation>The current file will be saved in the exchange folder as poi.bkp </translation>
+    </message>
+    <message>
+        <source>Télécharger tous les POI*</source>
+        <translation>Download all POI*</translation>
+    </message>
+    <message>
+        <source>Télécharge les POI* de tous les appareils d&apos;un client</source>
+        <translation>Downloads the POI* of all the devices of a customer</translation>
+    </message>
+    <message>
+        <source>Télécharger les POI* de cet appareil</source>
+        <translation>Download this device&apos;s POI*</translation>
+    </message>
+    <message>
+        <source>Télécharge uniquement les POI* enregistrés sur l&apos;appareil connecté</source>
+        <translation>Downloads only the POI* stored for the connected device</translation>
+    </message>
+    <message>
         <source>Attention : avant de débrancher veuillez utiliser la procédure d&apos;éjection de votre ordinateur.
 </source>
         <translation>Warning: before unplugging, please use your computer&apos;s eject procedure.
