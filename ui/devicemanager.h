@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -120,6 +122,11 @@ public:
     std::function<void(const QString &)> showInformation;
     std::function<bool(const QUrl &)> openUrl;
     std::function<void(int)> sleepMs;
+    // Today's date, for the registration form and the account links.
+    std::function<QDate()> currentDate;
+
+    // The reader vendor's download page, offered when no program opens the certificate.
+    QUrl readerPageUrl() const;
 
 public slots:
     void executeDownload();

@@ -361,6 +361,36 @@ p, li { white-space: pre-wrap; }
         <translation>Restart detection</translation>
     </message>
     <message>
+        <source>Votre appareil doit être enregistré pour pouvoir vous abonner. Vous bénéficierez
+</source>
+        <translation>Your device must be registered before you can subscribe. You will then benefit
+</translation>
+    </message>
+    <message>
+        <source>alors des services communiquants et des mises à jour du programme et de la cartographie.
+ </source>
+        <translation>from the connected services and from the software and map updates.
+ </translation>
+    </message>
+    <message>
+        <source>A l&apos;issue de l&apos;enregistrement, vous serez redirigé sur votre compte pour vous abonner.
+ </source>
+        <translation>Once the registration is done, you will be taken to your account to subscribe.
+ </translation>
+    </message>
+    <message>
+        <source>Vous devez saisir votre identifiant et votre mot de passe</source>
+        <translation>You must enter your login and your password</translation>
+    </message>
+    <message>
+        <source>Date d&apos;acquisition invalide</source>
+        <translation>Invalid purchase date</translation>
+    </message>
+    <message>
+        <source>Date d&apos;acquisition doit être inférieure à la date du jour</source>
+        <translation>The purchase date must not be later than today</translation>
+    </message>
+    <message>
         <source>Vérifiez que le fichier n&apos;est pas protégé en écriture ni ouvert par une autre application</source>
         <translation>Check that the file is not write-protected or open in another application</translation>
     </message>
