@@ -65,6 +65,8 @@ public:
     void showUnidentified();
     void showStatusPage();
     void showSerialNotFound();
+    // Ends a run on a status that leads nowhere with a new detection offered.
+    void offerDetectionAgain();
     void checkResources();
     void refreshResourceStatus(const QString &typeWord);
     void requestResourceDetails();

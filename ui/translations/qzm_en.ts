@@ -361,6 +361,12 @@ p, li { white-space: pre-wrap; }
         <translation>Restart detection</translation>
     </message>
     <message>
+        <source>Le statut de votre appareil n&apos;a pas pu être lu.
+Vous pouvez relancer la détection avec le bouton &quot;Lancer la détection&quot;.</source>
+        <translation>The status of your device could not be read.
+You can start the detection again with the &quot;Start detection&quot; button.</translation>
+    </message>
+    <message>
         <source>Votre appareil doit être enregistré pour pouvoir vous abonner. Vous bénéficierez
 </source>
         <translation>Your device must be registered before you can subscribe. You will then benefit
