@@ -87,6 +87,10 @@ public:
     void showTransferProgress(const QString &title, qint64 total, float startPercent,
                               float currentPercent, qint64 elapsedMs);
     static QString formatKo(int bytes);
+    // The version line of a resource says that its package cannot be fetched now.
+    void showResourceUnavailable(const QString &typeWord);
+    // Waits ms milliseconds while the window keeps repainting; the engine stays where it is.
+    static void waitWithoutFreezing(int ms);
 
     Ui::DeviceManager *ui = nullptr;
     QApplication *application = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "device/os.h"
+#include "download/downloadmanager.h"
 #include "server/adminserver.h"
 #include "simscenario.h"
 #include "sizedvolumeplatform.h"
@@ -77,6 +78,7 @@ bool DetectionHarness::start(qint64 totalBytes, const QString &extraIni)
 bool DetectionHarness::detect()
 {
     m_sim.clearLog();
+    appContext().downloadManager->holdBeforeChoosing = holdUpdates;
     if (!m_driver->isEnabled(QStringLiteral("b_lancerDetection"))) {
         qWarning("b_lancerDetection is not enabled");
         return false;
@@ -89,6 +91,17 @@ bool DetectionHarness::detect()
                 && context.window->phase != 1;
         },
         20000);
+}
+
+bool DetectionHarness::waitUntilResting(int timeoutMs)
+{
+    const AppContext &context = appContext();
+    return QTest::qWaitFor(
+        [&] {
+            return context.adminServer->soaprequests == 0 && !context.window->engineBusy()
+                && context.window->pendingRequest == 0 && context.window->phase == 6;
+        },
+        timeoutMs);
 }
 
 void DetectionHarness::download(const QString &name, const QByteArray &bytes) const

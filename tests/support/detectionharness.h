@@ -49,7 +49,12 @@ public:
     // adds lines to qzm.ini.
     bool start(qint64 totalBytes = smallVolume, const QString &extraIni = QString());
     // "Lancer la détection", then wait until nothing is in flight and the engine rests.
+    // With holdUpdates the workflow stops at 3/0, before any download or copy, so that the
+    // decision can be looked at; without it the updates run to their end.
     bool detect();
+    bool holdUpdates = true;
+    // Waits until the workflow rests in phase 6 with nothing in flight.
+    bool waitUntilResting(int timeoutMs = 30000);
 
     // A file in the download directory (the data directory).
     void download(const QString &name, const QByteArray &bytes) const;
