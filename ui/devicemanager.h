@@ -80,6 +80,8 @@ public:
     void finishCertificateDownload();
     void failCertificateDownload();
     void showCertificateOpened();
+    // The data directory as the owner's desktop names it, for the certificate messages.
+    QString certificateFolderText() const;
 
     // Updates.
     void showTwoStepInstructions();

@@ -361,6 +361,58 @@ p, li { white-space: pre-wrap; }
         <translation>Restart detection</translation>
     </message>
     <message>
+        <source>Utilisateurs</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <source>Attention: ce certificat n&apos;est valable que pour cet appareil, la présente mise en conformité,
+ainsi que les futures mises à jour exclusivement mises à disposition par QUORVEL.
+
+Téléchargez, imprimez et conservez ce document dans votre véhicule, il pourra vous être demandé
+par les autorités lors de contrôles routiers</source>
+        <translation>Warning: this certificate is valid only for this device, for the present compliance update
+and for the future updates made available exclusively by QUORVEL.
+
+Download, print and keep this document in your vehicle; the authorities may ask
+for it during roadside checks</translation>
+    </message>
+    <message>
+        <source>Votre certificat a été téléchargé dans le dossier %1
+ sous le nom de %2</source>
+        <translation>Your certificate was downloaded to the folder %1
+ under the name %2</translation>
+    </message>
+    <message>
+        <source>Erreur durant le téléchargement du certificat, vous pouvez réessayer l&apos;opération immédiatement.
+En cas d&apos;insuccès répétés, vous pourrez redemander le téléchargement ultérieurement
+depuis votre compte sur notre site </source>
+        <translation>Error while downloading the certificate; you can try again right away.
+If it keeps failing, you can ask for the download again later
+from your account on our web site </translation>
+    </message>
+    <message>
+        <source>Une erreur est survenue, impossible d&apos;ouvrir le fichier du certificat.
+Veuillez prendre contact avec le support au 0 899 555 014</source>
+        <translation>An error occurred: the certificate file cannot be opened.
+Please contact support on 0 899 555 014</translation>
+    </message>
+    <message>
+        <source>Votre certificat a été établi et téléchargé dans le dossier &quot;%1&quot;,
+sous le nom de &quot;%2&quot;
+Vous pouvez l&apos;ouvrir et l&apos;imprimer depuis </source>
+        <translation>Your certificate was issued and downloaded to the folder &quot;%1&quot;,
+under the name &quot;%2&quot;
+You can open and print it from </translation>
+    </message>
+    <message>
+        <source>.
+Si le fichier ne s&apos;ouvre pas vous devrez charger Adobe acrobat reader ou tout autre outil de lecture de fichier pdf
+Vous pouvez télécharger Adobe acrobat reader à l&apos;adresse </source>
+        <translation>.
+If the file does not open, you will need Adobe Acrobat Reader or another PDF reader
+You can download Adobe Acrobat Reader at </translation>
+    </message>
+    <message>
         <source>Le statut de votre appareil n&apos;a pas pu être lu.
 Vous pouvez relancer la détection avec le bouton &quot;Lancer la détection&quot;.</source>
         <translation>The status of your device could not be read.
