@@ -47,16 +47,6 @@ const char *const pageWarning =
     "Téléchargez, imprimez et conservez ce document dans votre véhicule, il pourra vous être demandé\n"
     "par les autorités lors de contrôles routiers\n";
 
-bool settled()
-{
-    const AppContext &context = appContext();
-    return QTest::qWaitFor(
-        [&] {
-            return context.adminServer->soaprequests == 0 && context.window->pendingRequest == 0
-                && !context.window->engineBusy();
-        },
-        30000);
-}
 
 // The certificate number as the page's text shows it.
 QString numberShown(WindowDriver &driver)
@@ -137,7 +127,7 @@ void TestCertificate::downloadSucceeds()
     QVERIFY(openThePage(harness));
     WindowDriver &driver = harness.driver();
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     QCOMPARE(harness.sim().requestLog().size(), 1);
     QCOMPARE(harness.sim().requestLog().first().path, QStringLiteral("/certificates/5001.pdf"));
@@ -179,7 +169,7 @@ void TestCertificate::downloadFailsWithoutLeavingAFile()
     QVERIFY(harness.sim().addFault(fault));
     WindowDriver &driver = harness.driver();
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("Erreur durant le téléchargement du certificat, vous pouvez réessayer l'opération immédiatement.\n"
@@ -202,7 +192,7 @@ void TestCertificate::downloadFailsWithoutLeavingAFile()
     // The owner tries again at once, and this time it works.
     harness.sim().clearFaults();
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QVERIFY(driver.isEnabled(QStringLiteral("b_openCertificate")));
     QVERIFY(QFile(harness.dataDir() + QLatin1Char('/') + fileName5001).size() > earlier.size());
 }
@@ -222,11 +212,11 @@ void TestCertificate::openWithOrWithoutViewer()
     QVERIFY(openThePage(harness));
     WindowDriver &driver = harness.driver();
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     m_viewer = viewer;
     harness.window()->displayAlert(1);
     driver.click(QStringLiteral("b_openCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     const QString path = harness.dataDir() + QLatin1Char('/') + fileName5001;
     QCOMPARE(m_opened, QList<QUrl>{ QUrl::fromLocalFile(path) });
@@ -257,10 +247,10 @@ void TestCertificate::openWhenTheFileIsMissing()
     QVERIFY(openThePage(harness));
     WindowDriver &driver = harness.driver();
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QVERIFY(QFile::remove(harness.dataDir() + QLatin1Char('/') + fileName5001));
     driver.click(QStringLiteral("b_openCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     QCOMPARE(m_opened, QList<QUrl>());
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
@@ -285,7 +275,7 @@ void TestCertificate::usersFolderNamedForTheFrenchDesktop()
 
     WindowDriver &driver = harness.driver();
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     const QString shown = QDir::toNativeSeparators(QString(harness.dataDir()).replace(
         QLatin1String("/Users/"), QLatin1String("/Utilisateurs/")));
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
@@ -294,7 +284,7 @@ void TestCertificate::usersFolderNamedForTheFrenchDesktop()
     QVERIFY(QFile::exists(harness.dataDir() + QLatin1Char('/') + fileName5001));
 
     driver.click(QStringLiteral("b_openCertificate"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(m_opened, QList<QUrl>{ QUrl::fromLocalFile(harness.dataDir() + QLatin1Char('/') + fileName5001) });
     QVERIFY(driver.text(QStringLiteral("l_messages")).contains(QStringLiteral("\"%1\"").arg(shown)));
 }

@@ -22,17 +22,6 @@ private slots:
     void unidentifiedInstructionsFitAndStay();
 };
 
-namespace {
-
-bool settled()
-{
-    const AppContext &context = appContext();
-    return QTest::qWaitFor(
-        [&] { return context.adminServer->soaprequests == 0 && !context.window->engineBusy(); }, 20000);
-}
-
-} // namespace
-
 void TestDetectionRecovery::unusableStatusOffersDetection_data()
 {
     QTest::addColumn<QString>("status");
@@ -61,7 +50,7 @@ void TestDetectionRecovery::unusableStatusOffersDetection()
     window->phase = 1;
     window->step = 0;
     window->runEngine();
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     WindowDriver &driver = harness.driver();
     QCOMPARE(driver.text(QStringLiteral("statutText")), statusText);

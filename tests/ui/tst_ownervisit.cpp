@@ -42,16 +42,6 @@ QByteArray visitScenario()
     return QJsonDocument(scenario).toJson();
 }
 
-bool quiet()
-{
-    const AppContext &context = appContext();
-    return QTest::qWaitFor(
-        [&] {
-            return context.adminServer->soaprequests == 0 && context.window->pendingRequest == 0
-                && !context.window->engineBusy();
-        },
-        30000);
-}
 
 } // namespace
 
@@ -85,7 +75,7 @@ void TestOwnerVisit::wholeVisit()
 
     // Detection: a device the services know, not registered yet.
     QVERIFY(harness.detect());
-    QVERIFY(quiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(driver.currentPage(), QStringLiteral("page_enregistrement"));
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
              utf8("Votre assistant d'aide à la conduite N° %1 a été détecté sur %2").arg(imei, harness.volume().root()));
@@ -106,7 +96,7 @@ void TestOwnerVisit::wholeVisit()
     driver.control<QLineEdit>(QStringLiteral("edit_parrain"))->setText(QStringLiteral("parrain01"));
     QVERIFY(driver.isShown(QStringLiteral("b_validerEnregistrement")));
     driver.click(QStringLiteral("b_validerEnregistrement"));
-    QVERIFY(quiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
     QVERIFY(driver.isShown(QStringLiteral("b_continuer")));
@@ -127,7 +117,7 @@ void TestOwnerVisit::wholeVisit()
     // The POIs go to the account.
     QVERIFY(driver.isEnabled(QStringLiteral("b_transferPois")));
     driver.click(QStringLiteral("b_transferPois"));
-    QVERIFY(quiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("2 points d'intérêt ont été correctement transférés,\n vous pouvez accéder à votre compte sur notre "
                   "site pour visualiser et gérer vos points d'intérêt"));
@@ -135,13 +125,13 @@ void TestOwnerVisit::wholeVisit()
 
     // The certificate: its page, its download, and opening it.
     driver.click(QStringLiteral("b_pageCertificate"));
-    QVERIFY(quiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(driver.currentPage(), QStringLiteral("page_certificate"));
     QCOMPARE(driver.text(QStringLiteral("label_10")), utf8("Certificat de mise en conformité"));
     QVERIFY(driver.label(QStringLiteral("l_certificate"))->text().contains(utf8("N° 5002 a été établi")));
     QVERIFY(driver.text(QStringLiteral("l_messages")).startsWith(QStringLiteral("Attention: ce certificat")));
     driver.click(QStringLiteral("b_downloadCertificate"));
-    QVERIFY(quiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     const QString fileName = QStringLiteral("QUORVEL-tessalis-certificat-5002.pdf");
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("Votre certificat a été téléchargé dans le dossier %1\n sous le nom de %2\n")
@@ -149,7 +139,7 @@ void TestOwnerVisit::wholeVisit()
     QVERIFY(harness.downloaded(fileName));
     QVERIFY(driver.isShown(QStringLiteral("b_openCertificate")));
     driver.click(QStringLiteral("b_openCertificate"));
-    QVERIFY(quiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(opened, QList<QUrl>{ QUrl::fromLocalFile(harness.dataDir() + QLatin1Char('/') + fileName) });
     QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
     QVERIFY(driver.text(QStringLiteral("l_messages"))

@@ -91,10 +91,6 @@ QColor messageColour(WindowDriver &driver)
     return driver.label(QStringLiteral("l_messages"))->palette().color(QPalette::WindowText);
 }
 
-bool servicesQuiet()
-{
-    return QTest::qWaitFor([] { return appContext().adminServer->soaprequests == 0; }, 30000);
-}
 
 } // namespace
 
@@ -143,7 +139,7 @@ void TestPois::transferNewPois()
     QCOMPARE(messageColour(driver), QColor(255, 127, 0));
     QVERIFY(driver.label(QStringLiteral("l_messages"))->alignment() & Qt::AlignLeft);
     QCOMPARE(appContext().adminServer->soaprequests, 3);
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     QCOMPARE(captionsSent(harness),
              (QStringList{ QStringLiteral("Rue A"), QStringLiteral("Rue B"), QStringLiteral("Rue C") }));
@@ -174,7 +170,7 @@ void TestPois::transferWithoutNewPoi()
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("Aucun nouveau point d'intérêt' n'a été trouvé pour le transfert"));
     QCOMPARE(appContext().adminServer->soaprequests, 0);
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(harness.methods(), QStringList());
     QVERIFY(!driver.isEnabled(QStringLiteral("b_transferPois")));
 }
@@ -209,7 +205,7 @@ void TestPois::clearConfirmedOrAbandoned()
                            utf8("Les POI* enregistrés sur votre compte pour cet appareil seront effacés.\n\n"
                                 "Etes-vous sur de vouloir effacer les POI de votre appareil"),
                            QStringLiteral("Effacer le fichier | "), QStringLiteral("Abandon |  | reject") }));
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     if (!cleared) {
         QCOMPARE(harness.methods(), QStringList());
@@ -243,7 +239,7 @@ void TestPois::clearRefusedWhenTheBackupFails()
     WindowDriver &driver = harness.driver();
     m_answer = 0;
     driver.click(QStringLiteral("b_clearPoiFile"));
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("Impossible d'effacer le fichier des points d'intéret.\nVérifiez que le fichier n'est pas protégé "
@@ -261,10 +257,10 @@ void TestPois::transferThenClear()
     QVERIFY(startVisit(harness, threeNewPois));
     WindowDriver &driver = harness.driver();
     driver.click(QStringLiteral("b_transferPois"));
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     m_answer = 0;
     driver.click(QStringLiteral("b_clearPoiFile"));
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     // The clear asks the services to forget the POIs; it does not send them again.
     QCOMPARE(captionsSent(harness), (QStringList{ QStringLiteral("Rue A"), QStringLiteral("Rue B"),
@@ -314,7 +310,7 @@ void TestPois::downloadFromTheAccount()
                            QStringLiteral("Abandon |  | reject"),
                            utf8("Télécharger les POI* de cet appareil | Télécharge uniquement les POI* enregistrés "
                                 "sur l'appareil connecté") }));
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     if (privacy.isEmpty()) {
         QCOMPARE(harness.methods(), QStringList());
@@ -346,7 +342,7 @@ void TestPois::manyPoisOnSlowServices()
     WindowDriver &driver = harness.driver();
 
     driver.click(QStringLiteral("b_transferPois"));
-    QVERIFY(servicesQuiet());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     const QList<SimRequestRecord> calls = harness.calls(QStringLiteral("SendOnePoi"));
     QCOMPARE(calls.size(), count);

@@ -15,7 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QLoggingCategory>
+#include <QApplication>
 #include <QTest>
 
 class TestRegistration : public QObject
@@ -61,12 +61,6 @@ QJsonObject scenarioWithRole(int accountRole)
 }
 
 // Waits until nothing is in flight and the engine has stopped.
-bool settled()
-{
-    const AppContext &context = appContext();
-    return QTest::qWaitFor(
-        [&] { return context.adminServer->soaprequests == 0 && !context.window->engineBusy(); }, 20000);
-}
 
 QStringList logged;
 
@@ -109,7 +103,7 @@ void TestRegistration::fillAndValidate(DetectionHarness &harness, const QString 
     driver.control<QLineEdit>(QStringLiteral("edit_deviceName"))->setText(QStringLiteral("Ma Tessalis"));
     driver.control<QLineEdit>(QStringLiteral("edit_parrain"))->setText(sponsor);
     driver.click(QStringLiteral("b_validerEnregistrement"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 }
 
 void TestRegistration::formChecksInOrder_data()
@@ -157,7 +151,7 @@ void TestRegistration::formChecksInOrder()
             QTest::keyClick(field, Qt::Key_Backspace);
     }
     driver.click(QStringLiteral("b_validerEnregistrement"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
 
     if (!sent) {
         QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
@@ -186,11 +180,9 @@ void TestRegistration::registrationWithoutSponsor()
     QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
 
     logged.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
     fillAndValidate(harness, QString());
     qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
 
     QCOMPARE(harness.methods().mid(0, 4),
              (QStringList{ QStringLiteral("RegisterDevice"), QStringLiteral("GetDeviceStatusAndType"),
@@ -272,7 +264,7 @@ void TestRegistration::registrationWithSponsor()
     // "Continuer" looks up the owner's account and shows the registered device.
     harness.sim().clearLog();
     driver.click(QStringLiteral("b_continuer"));
-    QVERIFY(settled());
+    QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(harness.methods().mid(0, 1), QStringList{ QStringLiteral("customerInfos") });
     QCOMPARE(DetectionHarness::argument(harness.calls(QStringLiteral("customerInfos")).first(), QStringLiteral("login")),
              QStringLiteral("paul.martin"));
@@ -386,5 +378,13 @@ void TestRegistration::portalLinks()
     QCOMPARE(seen, pages);
 }
 
-QTEST_MAIN(TestRegistration)
+int main(int argc, char **argv)
+{
+    // Every debug line of the manager is looked at for the password.
+    qputenv("QT_LOGGING_RULES", "default.debug=true");
+    QApplication application(argc, argv);
+    TestRegistration test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_registration.moc"
