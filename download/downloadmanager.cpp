@@ -65,6 +65,7 @@ DownloadManager::DownloadManager(QObject *parent)
 
 DownloadManager::~DownloadManager()
 {
+    waitForPartHashing();
     m_stallTimer.stop();
     // Nothing may reach the other objects while they are being taken down.
     m_network.disconnect(this);
@@ -189,6 +190,9 @@ void DownloadManager::startDownload()
         return;
     }
     current->downloadedBytes = 0;
+    waitForPartHashing();
+    m_downloadHash.reset();
+    m_hashCoversFile = true;
     receivedBytes = 0;
     rateStartBytes = 0;
     timer.restart();
@@ -230,6 +234,11 @@ void DownloadManager::resumeDownload()
         setStep(901);
         return;
     }
+    // The digest starts from the whole parts already on disk.
+    waitForPartHashing();
+    m_downloadHash.reset();
+    QFile earlier(file.fileName());
+    m_hashCoversFile = !earlier.exists() || (earlier.open(QIODevice::ReadOnly) && m_downloadHash.addData(&earlier));
     receivedBytes = current->downloadedBytes;
     rateStartBytes = current->downloadedBytes;
     if (DeviceManager *w = window())
@@ -282,6 +291,7 @@ QNetworkReply *DownloadManager::issueGet(const QUrl &url)
         reply->deleteLater();
     m_failure.clear();
     m_requestBytes = 0;
+    m_shownPercent = -1;
     // Only the web is fetched: an answer naming a local file or another scheme fails.
     if (!isWebUrl(url))
         m_failure = QStringLiteral("Unsupported address: %1").arg(url.toDisplayString());
@@ -344,6 +354,7 @@ bool DownloadManager::drainReply()
                 failTransfer(current->downloadFile.errorString());
                 return false;
             }
+            m_downloadHash.addData(QByteArrayView(m_readBuffer.constData(), count));
             receivedBytes += count;
         }
     }
@@ -361,6 +372,8 @@ void DownloadManager::readReply()
         m_documentOutput->flush();
         const qint64 total = document->expectedSize;
         const double percent = total > 0 ? double(receivedBytes * 100 / total) : 0.0;
+        if (!progressDue(percent))
+            return;
         setProgress(percent);
         if (percent > 2.0 && receivedBytes > rateStartBytes && window())
             window()->showTransferProgress(QString(), total, 0, float(percent), timer.elapsed());
@@ -374,10 +387,27 @@ void DownloadManager::readReply()
         current->downloadFile.flush();
         percent = size > 0 ? double(receivedBytes * 100 / size) : 0.0;
     }
+    if (!progressDue(percent))
+        return;
     setProgress(percent);
     if (percent > 2.0 && receivedBytes > rateStartBytes && size > 0 && window())
         window()->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
                                        float(percent), timer.elapsed());
+}
+
+void DownloadManager::waitForPartHashing()
+{
+    if (m_partHashing.valid())
+        m_partHashing.get();
+}
+
+bool DownloadManager::progressDue(double percent)
+{
+    if (int(percent) == m_shownPercent && m_shownClock.isValid() && m_shownClock.elapsed() < 200)
+        return false;
+    m_shownPercent = int(percent);
+    m_shownClock.start();
+    return true;
 }
 
 void DownloadManager::downloadFinished(QNetworkReply *finished)
@@ -389,6 +419,9 @@ void DownloadManager::downloadFinished(QNetworkReply *finished)
     }
     m_stallTimer.stop();
     disconnect(finished, &QNetworkReply::readyRead, this, &DownloadManager::readReply);
+    // What the last readyRead left behind belongs to the request too.
+    if (m_kind == DocumentRequest || m_kind == ResourceRequest)
+        drainReply();
     const RequestKind kind = m_kind;
     m_kind = NoRequest;
     switch (kind) {
@@ -396,15 +429,9 @@ void DownloadManager::downloadFinished(QNetworkReply *finished)
         finishAppStop(finished);
         break;
     case DocumentRequest:
-        m_kind = DocumentRequest;
-        drainReply();
-        m_kind = NoRequest;
         finishDocument(finished);
         break;
     case ResourceRequest:
-        m_kind = ResourceRequest;
-        drainReply();
-        m_kind = NoRequest;
         finishResource(finished);
         break;
     case NoRequest:
@@ -449,6 +476,9 @@ void DownloadManager::finishResource(QNetworkReply *finished)
                 + error;
             next = 901;
         } else {
+            waitForPartHashing();
+            const QByteArray part = partBuffer;
+            m_partHashing = std::async(std::launch::async, [this, part] { m_downloadHash.addData(part); });
             receivedBytes += partBuffer.size();
             current->downloadedBytes = receivedBytes;
             next = receivedBytes == current->size ? 200 : 160;
@@ -468,7 +498,9 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         if (w)
             w->hideTransferLabels();
         file.close();
-        if (!current->verifyMd5(0)) {
+        waitForPartHashing();
+        const bool intact = m_hashCoversFile ? m_downloadHash.result().toHex() == current->md5 : current->verifyMd5(0);
+        if (!intact) {
             text = tr("Le fichier téléchargé présente des erreurs:\n%1\n").arg(finished->errorString())
                 + tr("Appuyez sur continuer pour recommencer le téléchargement\n")
                 + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");

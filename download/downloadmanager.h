@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class Document;
@@ -99,7 +101,8 @@ private:
     bool drainReply();
     // Why the finished request failed; empty when it brought exactly what was expected.
     QString failureOf(QNetworkReply *finished) const;
-    void showProgress(qint64 received, qint64 total);
+    // True when the progress display is due for this percentage.
+    bool progressDue(double percent);
     void finishAppStop(QNetworkReply *finished);
     void finishDocument(QNetworkReply *finished);
     void finishResource(QNetworkReply *finished);
@@ -130,6 +133,16 @@ private:
     qint64 m_expectedBytes = -1;
     qint64 m_limitBytes = -1;
     qint64 m_requestBytes = 0;
+    // Digest of the download file as it is written, so that a finished download needs no
+    // second reading; valid while it covers every byte of the file.
+    QCryptographicHash m_downloadHash{QCryptographicHash::Md5};
+    bool m_hashCoversFile = false;
+    // A whole part is digested on another thread while the next part arrives.
+    std::future<void> m_partHashing;
+    void waitForPartHashing();
+    // The progress display follows the bytes at most once per percent or per 200 ms.
+    int m_shownPercent = -1;
+    QElapsedTimer m_shownClock;
     // The document's bytes, renamed to the document's file once complete.
     std::unique_ptr<QSaveFile> m_documentOutput;
 };

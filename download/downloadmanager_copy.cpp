@@ -170,6 +170,7 @@ void DownloadManager::copyToDevice()
         w->setProgressValue(0);
     }
     timer.restart();
+    m_shownPercent = -1;
 
     const qint64 size = current->size;
     const bool throttled = context.device->sdCardSlow && current == context.programResource;
@@ -196,7 +197,8 @@ void DownloadManager::copyToDevice()
         ++writes;
 
         const double percent = double(position) * 100.0 / double(size);
-        if (w)
+        const bool showNow = progressDue(percent);
+        if (w && showNow)
             w->setProgressValue(int(percent));
         const qint64 elapsed = copyElapsedMs();
         const qint64 sinceDetection = detectionElapsedMs();
@@ -213,7 +215,7 @@ void DownloadManager::copyToDevice()
         }
         if (writes == 5 && throttled)
             calibration = (double(elapsed) - 6500.0) * double(size) / (5.0 * double(copyChunkSize));
-        if (writes >= 5 && copiedBytes > rateStartBytes && w)
+        if (writes >= 5 && copiedBytes > rateStartBytes && w && showNow)
             w->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
                                     float(percent), elapsed);
         QCoreApplication::processEvents();
@@ -230,6 +232,12 @@ void DownloadManager::copyToDevice()
     if (!current->verifyMd5(1)) {
         // The next attempt must write every byte again.
         target.remove();
+        if (!current->verifyMd5(0)) {
+            // The package on the computer is at fault: it is fetched again.
+            source.remove();
+            failCopySource(QStringLiteral("MD5"));
+            return;
+        }
         showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
                     + tr("Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n")
                     + tr("Contactez le support en cas d'échecs répétés'"));

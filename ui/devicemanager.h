@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -12,6 +13,8 @@
 class QApplication;
 class QDomNode;
 class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPushButton;
 class Resource;
 
@@ -86,6 +89,8 @@ public:
     // Updates.
     void showTwoStepInstructions();
     void launchNewManager();
+    // True while the signature of the downloaded manager package is being fetched.
+    bool checkingNewManager() const { return !m_signatureReply.isNull(); }
     void showTransferProgress(const QString &title, qint64 total, float startPercent,
                               float currentPercent, qint64 elapsedMs);
     static QString formatKo(int bytes);
@@ -135,6 +140,10 @@ public:
 
     // The reader vendor's download page, offered when no program opens the certificate.
     QUrl readerPageUrl() const;
+    // Seams of the manager's own update: the detached start of a verified package (true
+    // when it started) and the request to quit that follows it.
+    std::function<bool(const QString &)> startProcess = &DeviceManager::startDetachedProcess;
+    std::function<void()> quitApplication = &DeviceManager::quitAfterPendingEvents;
 
 public slots:
     void executeDownload();
@@ -187,8 +196,17 @@ private:
     QString accountSignature() const;
     // True while a POI action must not touch the POI file.
     bool poiActionBlocked() const;
+    // Self-update: the package's name was refused, its signature arrived, the launch.
+    bool managerPackageNamed();
+    void signatureReceived(QNetworkReply *reply);
+    void startVerifiedManager(const QString &path);
+    void refuseNewManager(const QString &text, const QString &path);
+    static bool startDetachedProcess(const QString &program);
+    static void quitAfterPendingEvents();
 
     int m_engineDepth = 0;
     // Holds on pendingRequest taken while the owner must confirm (two-step update).
     int m_confirmationHolds = 0;
+    QNetworkAccessManager *m_signatureNetwork = nullptr;
+    QPointer<QNetworkReply> m_signatureReply;
 };

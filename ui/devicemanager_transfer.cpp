@@ -115,10 +115,3 @@ void DeviceManager::terminate2StepsUpdate()
     step = 100;
     pendingRequestDone();
 }
-
-void DeviceManager::launchNewManager()
-{
-    phase = 6;
-    step = 0;
-    runEngine();
-}

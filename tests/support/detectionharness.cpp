@@ -28,6 +28,13 @@ DetectionHarness::DetectionHarness()
         qWarning("simulator not started: %s", qPrintable(m_sim.errorString()));
 }
 
+DetectionHarness::DetectionHarness(const QString &volumeRoot)
+    : m_volume(volumeRoot)
+{
+    if (!m_sim.start(0))
+        qWarning("simulator not started: %s", qPrintable(m_sim.errorString()));
+}
+
 QJsonObject DetectionHarness::defaultDevice()
 {
     return defaultScenario().value(QStringLiteral("devices")).toArray().first().toObject();
@@ -61,12 +68,13 @@ DeviceManager *DetectionHarness::window() const
     return appContext().window;
 }
 
-bool DetectionHarness::start(qint64 totalBytes, const QString &extraIni)
+bool DetectionHarness::start(qint64 totalBytes)
 {
     m_environment = std::make_unique<TestEnvironment>(TestEnvironment::WithWindow,
         TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root()) + extraIni));
     AppContext &context = appContext();
-    context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
+    if (totalBytes > 0)
+        context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
     m_driver = std::make_unique<WindowDriver>(context.window);
     context.window->phase = 6;
     context.window->step = 2;

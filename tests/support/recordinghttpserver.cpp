@@ -36,6 +36,13 @@ RecordingHttpServer::RecordingHttpServer()
     });
 }
 
+RecordingHttpServer::~RecordingHttpServer()
+{
+    // Connections still open close while the members go: they must not reach them.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
+
 bool RecordingHttpServer::start()
 {
     return m_server.listen(QHostAddress::LocalHost, 0);

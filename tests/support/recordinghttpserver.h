@@ -42,6 +42,7 @@ public:
     };
 
     RecordingHttpServer();
+    ~RecordingHttpServer() override;
 
     Behaviour behaviour = Answer;
     QByteArray canned;

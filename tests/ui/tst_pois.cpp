@@ -104,7 +104,8 @@ bool TestPois::startVisit(DetectionHarness &harness, const QByteArray &poiFile, 
         .withMapFile(QStringLiteral("FR-1200-p.stm"), 5000);
     if (!poiFile.isNull())
         harness.volume().withPoiFile(poiFile);
-    if (!harness.start(DetectionHarness::smallVolume, extraIni) || !harness.detect())
+    harness.extraIni = extraIni;
+    if (!harness.start() || !harness.detect())
         return false;
     DeviceManager *window = harness.window();
     m_questions.clear();
