@@ -165,13 +165,6 @@ void AdminServer::parseCustomerInfos(bool failed)
     DeviceManager *window = context.window;
     if (!window)
         return;
-    // The services tell an unknown login by an error whose code is empty, which is no
-    // server error by the common rule: for a sponsor check it must not count as a valid
-    // sponsor, or the registration would go on with a sponsor nobody knows.
-    const bool unknownLogin = !firstElement(responseDocument, QStringLiteral("error")).firstChildElement().isNull()
-        && context.messages->code.isEmpty();
-    if (!failed && window->registrationMode == 2 && unknownLogin)
-        failed = true;
     if (failed) {
         if (window->registrationMode == 2 && context.messages->code.isEmpty()) {
             context.messages->display(tr("identifiant du parrain invalide"), QStringLiteral("erase"));

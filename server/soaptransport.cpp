@@ -16,6 +16,7 @@ SoapTransport::~SoapTransport()
 {
     // Replies still in flight die with the access manager; they must not
     // call back into a half-destroyed transport.
+    m_waiting.clear();
     const QList<QNetworkReply *> replies = m_pending.keys();
     m_pending.clear();
     for (QNetworkReply *reply : replies) {
@@ -37,14 +38,24 @@ void SoapTransport::setMaxResponseSize(qint64 bytes)
 
 void SoapTransport::submit(const QUrl &url, const SoapMessage &message, int requestId)
 {
-    QNetworkRequest request(url);
+    const Waiting request{ url, message.toXml(), requestId };
+    if (m_pending.size() >= MaxInFlight) {
+        m_waiting.append(request);
+        return;
+    }
+    post(request);
+}
+
+void SoapTransport::post(const Waiting &waiting)
+{
+    QNetworkRequest request(waiting.url);
     request.setRawHeader("Content-Type", "text/xml;charset=utf-8");
     request.setRawHeader("SOAPAction", "POST");
 
-    QNetworkReply *reply = m_network.post(request, message.toXml());
+    QNetworkReply *reply = m_network.post(request, waiting.body);
 
     Pending pending;
-    pending.requestId = requestId;
+    pending.requestId = waiting.requestId;
     pending.timer = new QTimer(reply);
     pending.timer->setSingleShot(true);
     m_pending.insert(reply, pending);
@@ -131,5 +142,8 @@ void SoapTransport::complete(QNetworkReply *reply, SoapResponse response)
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     reply->deleteLater();
 
+    // The next waiting request takes the freed place before anything new is submitted.
+    if (!m_waiting.isEmpty())
+        post(m_waiting.takeFirst());
     emit responseReady(response, requestId);
 }

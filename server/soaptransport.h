@@ -3,23 +3,29 @@
 #include "soapresponse.h"
 
 #include <QHash>
+#include <QList>
+#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QObject>
 
 class QNetworkReply;
 class QTimer;
-class QUrl;
 class SoapMessage;
 
 // Posts SOAP requests over HTTP and turns every reply into exactly one
 // responseReady(), failures and timeouts included. Several requests may be in
 // flight at once; the application-wide proxy applies.
+//
+// At most MaxInFlight requests are posted at a time, fewer than the network layer's
+// connections per host, and the others wait here in order: a request's silence is timed
+// only once it is really on its way, never while it waits for a free connection.
 class SoapTransport : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int DefaultTransferTimeout = 60000;
+    static constexpr int MaxInFlight = 4;
 
     explicit SoapTransport(QObject *parent = nullptr);
     ~SoapTransport() override;
@@ -35,7 +41,8 @@ public:
     void setMaxResponseSize(qint64 bytes);
     qint64 maxResponseSize() const { return m_maxResponseSize; }
 
-    int pendingCount() const { return m_pending.size(); }
+    // Requests submitted and not answered yet, posted or waiting.
+    int pendingCount() const { return int(m_pending.size() + m_waiting.size()); }
 
 signals:
     void responseReady(const SoapResponse &response, int requestId);
@@ -48,6 +55,14 @@ private:
         QTimer *timer = nullptr;
     };
 
+    struct Waiting
+    {
+        QUrl url;
+        QByteArray body;
+        int requestId = 0;
+    };
+
+    void post(const Waiting &request);
     void onMetaDataChanged(QNetworkReply *reply);
     void onReadyRead(QNetworkReply *reply);
     void onFinished(QNetworkReply *reply);
@@ -57,6 +72,7 @@ private:
 
     QNetworkAccessManager m_network;
     QHash<QNetworkReply *, Pending> m_pending;
+    QList<Waiting> m_waiting;
     int m_transferTimeout = DefaultTransferTimeout;
     qint64 m_maxResponseSize = SoapResponse::DefaultMaxBodySize;
 };

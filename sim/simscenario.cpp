@@ -216,6 +216,7 @@ bool SimScenario::loadJson(const QByteArray &json, QString *error)
     const QJsonObject settings = root.value(QStringLiteral("settings")).toObject();
     next.serviceNamespace = text(settings, "namespace", defaultNamespace());
     next.serviceCredential = text(settings, "service_credential", defaultServiceCredential());
+    next.emptyErrorOnSuccess = settings.value(QStringLiteral("empty_error_element")).toBool();
 
     bool ok = true;
     for (const QJsonValue &v : root.value(QStringLiteral("countries")).toArray()) {

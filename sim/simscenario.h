@@ -29,6 +29,8 @@ public:
 
     QString serviceNamespace;
     QString serviceCredential;
+    // Successful answers carry an empty "error" element, as some service versions send.
+    bool emptyErrorOnSuccess = false;
     QList<QPair<int, QString>> countries;
     QList<SimAccount> accounts;
     QList<SimAccount> sponsors;

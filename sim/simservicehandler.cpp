@@ -82,6 +82,7 @@ SimSoapAnswer SimServiceHandler::handle(const SimSoapRequest &call, const QStrin
     else if (m == QLatin1String("GetCertificate_lang"))
         certificate(call, &answer, baseUrl);
     // pushcall: accepted, nothing kept.
+    answer.emptyErrorElement = !answer.hasError && m_state->emptyErrorOnSuccess;
     return answer;
 }
 
@@ -187,8 +188,7 @@ void SimServiceHandler::customerInfos(const SimSoapRequest &call, SimSoapAnswer 
     if (!account)
         account = m_state->sponsor(login);
     if (!account) {
-        // The code stays empty: that is how the services tell an unknown login.
-        answer->setError(QString(), QStringLiteral("Identifiant inconnu"), login);
+        answer->setError(QStringLiteral("UNKNOWN_LOGIN"), QStringLiteral("Identifiant inconnu"), login);
         return;
     }
     answer->add(QStringLiteral("person_role"), account->role);

@@ -11,6 +11,8 @@ struct SimSoapAnswer
     QString method;        // the request's method; the answer element is METHODResponse
     QString service;
     bool hasError = false;
+    // A successful answer that still carries an "error" element with empty children.
+    bool emptyErrorElement = false;
     QString errorCode;
     QString errorText;
     QString errorComments;

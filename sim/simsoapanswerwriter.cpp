@@ -42,7 +42,7 @@ QByteArray SimSoapAnswerWriter::answer(const SimSoapAnswer &answer, const QStrin
         + QLatin1String("Response xmlns:ns1=\"") + escapeAttribute(serviceNamespace)
         + QLatin1String("\">");
     write(SimXmlElement::leaf(QStringLiteral("service"), answer.service), &out);
-    if (answer.hasError) {
+    if (answer.hasError || answer.emptyErrorElement) {
         write(SimXmlElement{ QStringLiteral("error"), QString(),
                              { SimXmlElement::leaf(QStringLiteral("code"), answer.errorCode),
                                SimXmlElement::leaf(QStringLiteral("text"), answer.errorText),

@@ -53,6 +53,7 @@ DeviceManager::DeviceManager(QWidget *parent)
     showInformation = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     sleepMs = [](int ms) { QThread::msleep(ms); };
+    currentDate = [] { return QDate::currentDate(); };
     buildWindow();
 }
 

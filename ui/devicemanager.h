@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -66,6 +68,8 @@ public:
     void showUnidentified();
     void showStatusPage();
     void showSerialNotFound();
+    // Ends a run on a status that leads nowhere with a new detection offered.
+    void offerDetectionAgain();
     void checkResources();
     void refreshResourceStatus(const QString &typeWord);
     void requestResourceDetails();
@@ -79,6 +83,8 @@ public:
     void finishCertificateDownload();
     void failCertificateDownload();
     void showCertificateOpened();
+    // The data directory as the owner's desktop names it, for the certificate messages.
+    QString certificateFolderText() const;
 
     // Updates.
     void showTwoStepInstructions();
@@ -129,6 +135,11 @@ public:
     std::function<void(const QString &)> showInformation;
     std::function<bool(const QUrl &)> openUrl;
     std::function<void(int)> sleepMs;
+    // Today's date, for the registration form and the account links.
+    std::function<QDate()> currentDate;
+
+    // The reader vendor's download page, offered when no program opens the certificate.
+    QUrl readerPageUrl() const;
     // Seams of the manager's own update: the detached start of a verified package (true
     // when it started) and the request to quit that follows it.
     std::function<bool(const QString &)> startProcess = &DeviceManager::startDetachedProcess;
@@ -183,6 +194,8 @@ private:
     // The update buttons: mark the resource as asked for and start phase 3.
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
     QString accountSignature() const;
+    // True while a POI action must not touch the POI file.
+    bool poiActionBlocked() const;
     // Self-update: the package's name was refused, its signature arrived, the launch.
     bool managerPackageNamed();
     void signatureReceived(QNetworkReply *reply);

@@ -41,6 +41,10 @@ void DeviceManager::startChecks()
 {
     AppContext &context = appContext();
     detectionClock.start();
+    // The POI buttons of the previous device must not be offered for the one examined now.
+    context.poiFileHasEntries = false;
+    ui->b_transferPois->setEnabled(false);
+    ui->b_clearPoiFile->setEnabled(false);
     if (!context.os->detectDevice()) {
         phase = 2;
         step = 0;
@@ -123,9 +127,13 @@ void DeviceManager::showUnidentified()
     }
     ui->l_titrePageDevice->setText(unidentifiedTitle);
     ui->statutText->setText(tr("Mise à jour programme obligatoire"));
-    // The owner reads what to do on the message line while the mandatory update runs.
-    displayMessage(unidentifiedInstructions, 1, true, false);
     showPage(ui->page_device);
+    // Eight lines do not fit the message line, which the update's own texts replace: the
+    // owner reads what to do on the text page, which stays while the mandatory update runs.
+    ui->listeTexte2->hide();
+    ui->listeTexte->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui->listeTexte->setText(unidentifiedInstructions);
+    showPage(ui->page_texte);
     phase = 3;
     step = 0;
 }
@@ -180,6 +188,7 @@ void DeviceManager::showStatusPage()
         ui->l_titrePageDevice->setText(QString(detectedTitle)
                                            .replace(QLatin1String("xxxxxxxxxx"), device->imei)
                                            .replace(QLatin1String("yyyyyyyyyy"), device->volumeRoot));
+        offerDetectionAgain();
     } else if (status == QLatin1String("!")) {
         ui->statutText->setText(tr("recherche du statut échouée"));
         ui->statutLabel->show();
@@ -214,11 +223,24 @@ void DeviceManager::showStatusPage()
     } else {
         ui->statutText->setText(QStringLiteral("non traité - %1").arg(status));
         showBothLabels();
+        offerDetectionAgain();
     }
 
     const bool named = !ui->deviceName->text().isEmpty();
     ui->l_deviceName->setVisible(named);
     ui->deviceName->setVisible(named);
+}
+
+void DeviceManager::offerDetectionAgain()
+{
+    // The run ends here without a next position: the owner must be able to detect again or quit.
+    displayMessage(tr("Le statut de votre appareil n'a pas pu être lu.\n"
+                      "Vous pouvez relancer la détection avec le bouton \"Lancer la détection\"."),
+                   1, false, false);
+    ui->b_validerEnregistrement->hide();
+    ui->b_lancerDetection->show();
+    ui->b_lancerDetection->setEnabled(true);
+    ui->b_quitter->setEnabled(true);
 }
 
 void DeviceManager::showSerialNotFound()

@@ -31,6 +31,8 @@ private slots:
     void readsStatusFieldsByTheLookUpRules();
     void handlesServerErrorsAndDispatch_data();
     void handlesServerErrorsAndDispatch();
+    void sponsorCheckAnswers_data();
+    void sponsorCheckAnswers();
     void resourceAnswerWithoutKnownName_data();
     void resourceAnswerWithoutKnownName();
     void poiDownloadReadsTheElements_data();
@@ -231,6 +233,54 @@ void TestAdminServerAnswers::handlesServerErrorsAndDispatch()
     QCOMPARE(context.messages->code, code);
     QCOMPARE(context.device->status, status);
     QCOMPARE(driver.control<QComboBox>(QStringLiteral("combo_country"))->count(), countries);
+}
+
+void TestAdminServerAnswers::sponsorCheckAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("sponsorRole");
+    QTest::addColumn<int>("modeAfter");
+    QTest::addColumn<QString>("message");
+
+    const QString sentinel = QStringLiteral("sentinel");
+    QTest::newRow("successful answer with an empty error element")
+        << answerEnvelope("customerInfos", "<error><code></code><text></text><comments></comments></error>"
+                                           "<person_role>19</person_role>")
+        << 4 << 700 << 19 << 0 << sentinel;
+    QTest::newRow("successful answer with a self-closed code")
+        << answerEnvelope("customerInfos", "<error><code/><text/></error><person_role>3</person_role>")
+        << 4 << 700 << 3 << 0 << sentinel;
+    QTest::newRow("server error with a code")
+        << answerEnvelope("customerInfos", "<error><code>UNKNOWN_LOGIN</code><text>Identifiant inconnu</text>"
+                                           "<comments>x</comments></error>")
+        << 6 << 9 << -1 << 2 << "Identifiant inconnu\nx";
+    // A code element that holds an element has no value: the sponsor is unknown.
+    QTest::newRow("server error with an empty code")
+        << answerEnvelope("customerInfos", "<error><code><none/></code><text>T</text></error>")
+        << 6 << 9 << -1 << 0 << "identifiant du parrain invalide";
+}
+
+void TestAdminServerAnswers::sponsorCheckAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, phase);
+    QFETCH(int, step);
+    QFETCH(int, sponsorRole);
+    QFETCH(int, modeAfter);
+    QFETCH(QString, message);
+
+    AppContext &context = appContext();
+    context.window->registrationMode = 2;
+    context.window->sponsorRole = -1;
+    exchange(answer);
+
+    QCOMPARE(context.window->phase, phase);
+    QCOMPARE(context.window->step, step);
+    QCOMPARE(context.window->sponsorRole, sponsorRole);
+    QCOMPARE(context.window->registrationMode, modeAfter);
+    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), message);
 }
 
 void TestAdminServerAnswers::resourceAnswerWithoutKnownName_data()

@@ -12,6 +12,8 @@
 #include "windowdriver.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace AdminKit;
@@ -262,6 +264,7 @@ void TestAdminServerDevice::customerLookUp_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("emptyErrorElement");
     QTest::addColumn<int>("sponsorRole");
     QTest::addColumn<int>("accountRole");
     QTest::addColumn<int>("phase");
@@ -270,17 +273,26 @@ void TestAdminServerDevice::customerLookUp_data()
     QTest::addColumn<QString>("message");
 
     const QString none = QStringLiteral("sentinel");
-    QTest::newRow("sponsor taxi") << 2 << "taxi-paris" << "" << 19 << -1 << 4 << 700 << 0 << none;
-    QTest::newRow("sponsor person") << 2 << "parrain01" << "" << 3 << -1 << 4 << 700 << 0 << none;
-    QTest::newRow("unknown sponsor") << 2 << "inconnu" << "" << -1 << -1 << 6 << 9 << 0
-                                     << "identifiant du parrain invalide";
+    const bool plain = false;
+    const bool emptyErrors = true;
+    QTest::newRow("sponsor taxi") << 2 << "taxi-paris" << "" << plain << 19 << -1 << 4 << 700 << 0 << none;
+    QTest::newRow("sponsor person") << 2 << "parrain01" << "" << plain << 3 << -1 << 4 << 700 << 0 << none;
+    // An error element whose code is empty is no server error: the sponsor is valid.
+    QTest::newRow("sponsor, answer with an empty error element")
+        << 2 << "parrain01" << "" << emptyErrors << 3 << -1 << 4 << 700 << 0 << none;
+    QTest::newRow("unknown sponsor: the services' error")
+        << 2 << "inconnu" << "" << plain << -1 << -1 << 6 << 9 << 2 << "Identifiant inconnu\ninconnu";
     QTest::newRow("sponsor check refused with a code")
-        << 2 << "parrain01" << "customerInfos:error=E_9@1" << -1 << -1 << 6 << 9 << 2 << "Erreur simulée\ncode E_9";
-    QTest::newRow("account look-up") << 1 << "paul.martin" << "" << -1 << 2 << 4 << 810 << 0 << none;
-    // The services' empty code is no server error: the look-up only finds no role.
-    QTest::newRow("unknown account") << 1 << "personne" << "" << -1 << 0 << 4 << 810 << 0 << none;
+        << 2 << "parrain01" << "customerInfos:error=E_9@1" << plain << -1 << -1 << 6 << 9 << 2
+        << "Erreur simulée\ncode E_9";
+    QTest::newRow("account look-up") << 1 << "paul.martin" << "" << plain << -1 << 2 << 4 << 810 << 0 << none;
+    QTest::newRow("account look-up, answer with an empty error element")
+        << 1 << "paul.martin" << "" << emptyErrors << -1 << 2 << 4 << 810 << 0 << none;
+    QTest::newRow("unknown account")
+        << 1 << "personne" << "" << plain << -1 << -1 << 6 << 9 << 1 << "Identifiant inconnu\npersonne";
     QTest::newRow("account look-up refused with a code")
-        << 1 << "paul.martin" << "customerInfos:error=E_9@1" << -1 << -1 << 6 << 9 << 1 << "Erreur simulée\ncode E_9";
+        << 1 << "paul.martin" << "customerInfos:error=E_9@1" << plain << -1 << -1 << 6 << 9 << 1
+        << "Erreur simulée\ncode E_9";
 }
 
 void TestAdminServerDevice::customerLookUp()
@@ -288,6 +300,7 @@ void TestAdminServerDevice::customerLookUp()
     QFETCH(int, mode);
     QFETCH(QString, login);
     QFETCH(QString, fault);
+    QFETCH(bool, emptyErrorElement);
     QFETCH(int, sponsorRole);
     QFETCH(int, accountRole);
     QFETCH(int, phase);
@@ -297,6 +310,11 @@ void TestAdminServerDevice::customerLookUp()
 
     AppContext &context = appContext();
     DeviceManager *window = context.window;
+    if (emptyErrorElement) {
+        QJsonObject scenario = QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
+        scenario.insert(QStringLiteral("settings"), QJsonObject{ { QStringLiteral("empty_error_element"), true } });
+        QVERIFY(m_fixture->sim.loadScenarioJson(QJsonDocument(scenario).toJson()));
+    }
     if (!fault.isEmpty())
         QVERIFY(m_fixture->sim.addFault(fault));
     window->registrationMode = mode;

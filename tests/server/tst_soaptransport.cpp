@@ -49,6 +49,16 @@ QByteArray imeiOf(const QByteArray &requestBody)
     return requestBody.mid(from, requestBody.indexOf("</imei>") - from);
 }
 
+// The server keeps each request until the test answers it; each answer carries the imei
+// of its request, so a mixed-up pairing shows.
+void holdAndEchoImei(RecordingHttpServer &server)
+{
+    server.behaviour = RecordingHttpServer::Hold;
+    server.responder = [](const RecordingHttpServer::Request &request) {
+        return okAnswer("<service>getDeviceStatusAndType</service><imei>" + imeiOf(request.body) + "</imei>");
+    };
+}
+
 // The responses to one id among the responseReady() emissions.
 QList<SoapResponse> responsesFor(const QSignalSpy &spy, int requestId)
 {
@@ -70,6 +80,7 @@ private slots:
     void initTestCase();
     void postsTheExactRequest();
     void severalRequestsInFlight();
+    void requestsBeyondTheBoundWaitTheirTurn();
     void outcomes_data();
     void outcomes();
     void timeoutCountsOnlySilence();
@@ -152,11 +163,7 @@ void TestSoapTransport::severalRequestsInFlight()
 {
     RecordingHttpServer server;
     QVERIFY(server.start());
-    server.behaviour = RecordingHttpServer::Hold;
-    // Each answer carries the imei of its request, so a mixed-up pairing shows.
-    server.responder = [](const RecordingHttpServer::Request &request) {
-        return okAnswer("<service>getDeviceStatusAndType</service><imei>" + imeiOf(request.body) + "</imei>");
-    };
+    holdAndEchoImei(server);
 
     SoapTransport transport;
     QSignalSpy spy(&transport, &SoapTransport::responseReady);
@@ -185,6 +192,35 @@ void TestSoapTransport::severalRequestsInFlight()
     QCOMPARE(spy.count(), 4);
     for (int id : { 11, 12, 13 })
         QCOMPARE(responsesFor(spy, id).size(), 1);
+    QCOMPARE(transport.pendingCount(), 0);
+}
+
+void TestSoapTransport::requestsBeyondTheBoundWaitTheirTurn()
+{
+    RecordingHttpServer server;
+    QVERIFY(server.start());
+    holdAndEchoImei(server);
+
+    SoapTransport transport;
+    QSignalSpy spy(&transport, &SoapTransport::responseReady);
+    const int count = SoapTransport::MaxInFlight + 3;
+    for (int i = 0; i < count; ++i)
+        transport.submit(server.url(devicePath), statusMessage(QString::number(i)), i);
+    QCOMPARE(transport.pendingCount(), count);
+    // Only the bound reaches the server; the others wait, in order, untimed.
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), SoapTransport::MaxInFlight, 20000);
+    QCOMPARE(server.requests.size(), SoapTransport::MaxInFlight);
+
+    for (int answered = 0; answered < count; ++answered) {
+        QTRY_VERIFY_WITH_TIMEOUT(server.heldCount() > answered, 20000);
+        server.answerHeld(answered);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), answered + 1, 20000);
+        // Each answer frees the place of exactly one waiting request.
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), qMin(count, SoapTransport::MaxInFlight + answered + 1),
+                                  20000);
+    }
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(imeiOf(server.requests.at(i).body), QByteArray::number(i));
     QCOMPARE(transport.pendingCount(), 0);
 }
 

@@ -117,9 +117,9 @@ private slots:
         QTest::newRow("account look-up")
             << "customerInfos" << com << noPerson + str(QStringLiteral("login"), QStringLiteral("paul.martin")) + cred + lang
             << "customerInfos" << strings({ "person_role=2", "person_id=501", "login=paul.martin" });
-        QTest::newRow("unknown login: error with an empty code")
+        QTest::newRow("unknown login: a real error code")
             << "customerInfos" << com << noPerson + str(QStringLiteral("login"), QStringLiteral("nobody")) + cred + lang
-            << "customerInfos" << strings({ "code=", "text=Identifiant inconnu", "person_role!" });
+            << "customerInfos" << strings({ "code=UNKNOWN_LOGIN", "text=Identifiant inconnu", "person_role!" });
         QTest::newRow("look-up without login")
             << "customerInfos" << com << noPerson + cred + lang << "customerInfos"
             << strings({ "code=NO_LOGIN", "person_role!" });

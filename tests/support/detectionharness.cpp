@@ -112,6 +112,17 @@ bool DetectionHarness::waitUntilResting(int timeoutMs)
         timeoutMs);
 }
 
+bool DetectionHarness::waitUntilQuiet(int timeoutMs)
+{
+    const AppContext &context = appContext();
+    return QTest::qWaitFor(
+        [&] {
+            return context.adminServer->soaprequests == 0 && context.window->pendingRequest == 0
+                && !context.window->engineBusy();
+        },
+        timeoutMs);
+}
+
 void DetectionHarness::download(const QString &name, const QByteArray &bytes) const
 {
     QFile file(dataDir() + QLatin1Char('/') + name);

@@ -60,6 +60,8 @@ public:
     bool holdUpdates = true;
     // Waits until the workflow rests in phase 6 with nothing in flight.
     bool waitUntilResting(int timeoutMs = 30000);
+    // Waits until no request, download or engine step is under way, wherever the workflow is.
+    static bool waitUntilQuiet(int timeoutMs = 30000);
 
     // A file in the download directory (the data directory).
     void download(const QString &name, const QByteArray &bytes) const;

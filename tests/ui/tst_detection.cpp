@@ -167,10 +167,11 @@ void TestDetection::unidentifiedDevice_data()
     QTest::addColumn<int>("programState");
 
     // No program build: the program update is mandatory and runs at once.
+    // The instructions for the owner are on the text page.
     QTest::newRow("no program installed")
-        << QByteArray("IMEI=356938035643809\n") << 3 << 0 << QStringLiteral("page_device")
+        << QByteArray("IMEI=356938035643809\n") << 3 << 0 << QStringLiteral("page_texte")
         << utf8("Mise à jour programme obligatoire") << int(UpdateMandatory);
-    QTest::newRow("empty identity line") << QByteArray("\n") << 3 << 0 << QStringLiteral("page_device")
+    QTest::newRow("empty identity line") << QByteArray("\n") << 3 << 0 << QStringLiteral("page_texte")
                                          << utf8("Mise à jour programme obligatoire") << int(UpdateMandatory);
     // A program is there: the owner is told how to reset the device.
     QTest::newRow("program 15599 with IMEI only")
@@ -216,7 +217,7 @@ void TestDetection::unidentifiedDevice()
         utf8("La version actuelle du programme ne permet\npas la mise à jour de la cartographie."));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_miseAJourGeoMap")));
 
-    if (page == QLatin1String("page_texte")) {
+    if (phase == 6) {
         QCOMPARE(driver.text(QStringLiteral("listeTexte")),
             utf8("QuorvelZuManager ne peut pas lire le numéro de série de votre appareil.\n"
                  "Pour résoudre le problème il faut réinitialiser l'appareil.\n"
@@ -234,7 +235,7 @@ void TestDetection::unidentifiedDevice()
         QCOMPARE(driver.text(QStringLiteral("l_versionProgramme")),
             utf8("La mise à jour est indispensable. Elle est automatique.\n"
                  "N'éteignez pas et ne déconnectez pas votre appareil"));
-        QVERIFY(driver.text(QStringLiteral("l_messages"))
+        QVERIFY(driver.text(QStringLiteral("listeTexte"))
                     .startsWith(utf8("Votre Quorvel Tessalis ne peut être identifié.\n")));
         QVERIFY(window->pendingUpdates >= 1);
     }
@@ -290,10 +291,11 @@ void TestDetection::statusTable_data()
     QTest::newRow("z registered flag") << QStringLiteral("z") << true << utf8("Non enregistré") << 3 << 0 << device
                                        << shown << QString() << zu;
     // Not registered: on to the registration page.
+    const QString form = QStringLiteral("page_enregistrement");
     QTest::newRow("a not registered") << QStringLiteral("a") << false << utf8("appareil non enregistré") << 6 << 9
-                                      << device << shown << QString() << zu;
+                                      << form << shown << QString() << zu;
     QTest::newRow("z not registered") << QStringLiteral("z") << false << utf8("appareil non enregistré") << 6 << 9
-                                      << device << shown << QString() << zu;
+                                      << form << shown << QString() << zu;
     QTest::newRow("unknown status") << QStringLiteral("Q") << true << utf8("non traité - Q") << 2 << 0 << device
                                     << shown << QString() << QString();
 }

@@ -151,13 +151,15 @@ void TestEngine::unlistedPositionsEndTheRun_data()
     QTest::addColumn<int>("phase");
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("detectionOffered");
 
-    QTest::newRow("phase above 6") << 7 << 0 << QString();
-    QTest::newRow("phase 0") << 0 << 0 << QString();
-    QTest::newRow("unknown detection step") << 1 << 999 << QString();
-    QTest::newRow("failed document in idle phase") << 6 << 901 << QString();
-    QTest::newRow("status lookup in progress") << 2 << 0 << QStringLiteral("?");
-    QTest::newRow("unknown status") << 2 << 0 << QStringLiteral("Q");
+    QTest::newRow("phase above 6") << 7 << 0 << QString() << false;
+    QTest::newRow("phase 0") << 0 << 0 << QString() << false;
+    QTest::newRow("unknown detection step") << 1 << 999 << QString() << false;
+    QTest::newRow("failed document in idle phase") << 6 << 901 << QString() << false;
+    // A status that leads nowhere leaves the owner a new detection and the quit button.
+    QTest::newRow("status lookup in progress") << 2 << 0 << QStringLiteral("?") << true;
+    QTest::newRow("unknown status") << 2 << 0 << QStringLiteral("Q") << true;
 }
 
 void TestEngine::unlistedPositionsEndTheRun()
@@ -165,6 +167,7 @@ void TestEngine::unlistedPositionsEndTheRun()
     QFETCH(int, phase);
     QFETCH(int, step);
     QFETCH(QString, status);
+    QFETCH(bool, detectionOffered);
 
     TestEnvironment environment;
     AppContext &context = appContext();
@@ -176,10 +179,12 @@ void TestEngine::unlistedPositionsEndTheRun()
     window->phase = phase;
     window->step = step;
     window->runEngine();
-    // The run ended where it was, with the buttons left as they were.
+    // The run ended where it was; only a status that leads nowhere enables a new detection and quit.
     QCOMPARE(window->phase, phase);
     QCOMPARE(window->step, step);
-    QCOMPARE(driver.isEnabled(QStringLiteral("b_quitter")), quitEnabled);
+    QCOMPARE(driver.isEnabled(QStringLiteral("b_quitter")), quitEnabled || detectionOffered);
+    if (detectionOffered)
+        QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
     QVERIFY(!window->engineBusy());
 }
 

@@ -361,6 +361,190 @@ p, li { white-space: pre-wrap; }
         <translation>Restart detection</translation>
     </message>
     <message>
+        <source>Utilisateurs</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <source>Attention: ce certificat n&apos;est valable que pour cet appareil, la présente mise en conformité,
+ainsi que les futures mises à jour exclusivement mises à disposition par QUORVEL.
+
+Téléchargez, imprimez et conservez ce document dans votre véhicule, il pourra vous être demandé
+par les autorités lors de contrôles routiers</source>
+        <translation>Warning: this certificate is valid only for this device, for the present compliance update
+and for the future updates made available exclusively by QUORVEL.
+
+Download, print and keep this document in your vehicle; the authorities may ask
+for it during roadside checks</translation>
+    </message>
+    <message>
+        <source>Votre certificat a été téléchargé dans le dossier %1
+ sous le nom de %2</source>
+        <translation>Your certificate was downloaded to the folder %1
+ under the name %2</translation>
+    </message>
+    <message>
+        <source>Erreur durant le téléchargement du certificat, vous pouvez réessayer l&apos;opération immédiatement.
+En cas d&apos;insuccès répétés, vous pourrez redemander le téléchargement ultérieurement
+depuis votre compte sur notre site </source>
+        <translation>Error while downloading the certificate; you can try again right away.
+If it keeps failing, you can ask for the download again later
+from your account on our web site </translation>
+    </message>
+    <message>
+        <source>Une erreur est survenue, impossible d&apos;ouvrir le fichier du certificat.
+Veuillez prendre contact avec le support au 0 899 555 014</source>
+        <translation>An error occurred: the certificate file cannot be opened.
+Please contact support on 0 899 555 014</translation>
+    </message>
+    <message>
+        <source>Votre certificat a été établi et téléchargé dans le dossier &quot;%1&quot;,
+sous le nom de &quot;%2&quot;
+Vous pouvez l&apos;ouvrir et l&apos;imprimer depuis </source>
+        <translation>Your certificate was issued and downloaded to the folder &quot;%1&quot;,
+under the name &quot;%2&quot;
+You can open and print it from </translation>
+    </message>
+    <message>
+        <source>.
+Si le fichier ne s&apos;ouvre pas vous devrez charger Adobe acrobat reader ou tout autre outil de lecture de fichier pdf
+Vous pouvez télécharger Adobe acrobat reader à l&apos;adresse </source>
+        <translation>.
+If the file does not open, you will need Adobe Acrobat Reader or another PDF reader
+You can download Adobe Acrobat Reader at </translation>
+    </message>
+    <message>
+        <source>Le statut de votre appareil n&apos;a pas pu être lu.
+Vous pouvez relancer la détection avec le bouton &quot;Lancer la détection&quot;.</source>
+        <translation>The status of your device could not be read.
+You can start the detection again with the &quot;Start detection&quot; button.</translation>
+    </message>
+    <message>
+        <source>Votre appareil doit être enregistré pour pouvoir vous abonner. Vous bénéficierez
+</source>
+        <translation>Your device must be registered before you can subscribe. You will then benefit
+</translation>
+    </message>
+    <message>
+        <source>alors des services communiquants et des mises à jour du programme et de la cartographie.
+ </source>
+        <translation>from the connected services and from the software and map updates.
+ </translation>
+    </message>
+    <message>
+        <source>A l&apos;issue de l&apos;enregistrement, vous serez redirigé sur votre compte pour vous abonner.
+ </source>
+        <translation>Once the registration is done, you will be taken to your account to subscribe.
+ </translation>
+    </message>
+    <message>
+        <source>Vous devez saisir votre identifiant et votre mot de passe</source>
+        <translation>You must enter your login and your password</translation>
+    </message>
+    <message>
+        <source>Date d&apos;acquisition invalide</source>
+        <translation>Invalid purchase date</translation>
+    </message>
+    <message>
+        <source>Date d&apos;acquisition doit être inférieure à la date du jour</source>
+        <translation>The purchase date must not be later than today</translation>
+    </message>
+    <message>
+        <source>Vérifiez que le fichier n&apos;est pas protégé en écriture ni ouvert par une autre application</source>
+        <translation>Check that the file is not write-protected or open in another application</translation>
+    </message>
+    <message>
+        <source>Aucun nouveau point d&apos;intérêt&apos; n&apos;a été trouvé pour le transfert</source>
+        <translation>No new point of interest was found to transfer</translation>
+    </message>
+    <message>
+        <source>%1 points d&apos;intérêt ont été correctement transférés,
+ </source>
+        <translation>%1 points of interest were transferred successfully,
+ </translation>
+    </message>
+    <message>
+        <source>vous pouvez accéder à votre compte sur notre site </source>
+        <translation>you can open your account on our web site </translation>
+    </message>
+    <message>
+        <source>pour visualiser et gérer vos points d&apos;intérêt</source>
+        <translation>to view and manage your points of interest</translation>
+    </message>
+    <message>
+        <source>Effacement du fichier des points d&apos;intérêt (poi.vq).</source>
+        <translation>Clearing the points of interest file (poi.vq).</translation>
+    </message>
+    <message>
+        <source>Les POI* enregistrés sur votre compte pour cet appareil seront effacés.
+
+Etes-vous sur de vouloir effacer les POI de votre appareil</source>
+        <translation>The POI* stored on your account for this device will be deleted.
+
+Are you sure you want to clear the POI of your device</translation>
+    </message>
+    <message>
+        <source>Effacer le fichier</source>
+        <translation>Clear the file</translation>
+    </message>
+    <message>
+        <source>Abandon</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;effacer le fichier des points d&apos;intéret.
+</source>
+        <translation>Unable to clear the points of interest file.
+</translation>
+    </message>
+    <message>
+        <source>Le fichier des points d&apos;intérêt a été correctement effacé.
+</source>
+        <translation>The points of interest file was cleared successfully.
+</translation>
+    </message>
+    <message>
+        <source>Il sera recréé automatiquement lorsque vous signalerez un nouveau point d&apos;intérêt
+</source>
+        <translation>It will be created again automatically when you mark a new point of interest
+</translation>
+    </message>
+    <message>
+        <source>Une copie de sécurité a été effectuée sous le nom de poi.bkp.
+</source>
+        <translation>A backup copy was saved as poi.bkp.
+</translation>
+    </message>
+    <message>
+        <source>Téléchargement du fichier des points d&apos;intéret (POI*)</source>
+        <translation>Downloading the points of interest file (POI*)</translation>
+    </message>
+    <message>
+        <source>Etes-vous sur de vouloir télécharger les POI* sur votre appareil
+ </source>
+        <translation>Are you sure you want to download the POI* onto your device
+ </translation>
+    </message>
+    <message>
+        <source>Le fichier actuel sera sauvegardé dans le dossier exchange en poi.bkp </source>
+        <translation>The current file will be saved in the exchange folder as poi.bkp </translation>
+    </message>
+    <message>
+        <source>Télécharger tous les POI*</source>
+        <translation>Download all POI*</translation>
+    </message>
+    <message>
+        <source>Télécharge les POI* de tous les appareils d&apos;un client</source>
+        <translation>Downloads the POI* of all the devices of a customer</translation>
+    </message>
+    <message>
+        <source>Télécharger les POI* de cet appareil</source>
+        <translation>Download this device&apos;s POI*</translation>
+    </message>
+    <message>
+        <source>Télécharge uniquement les POI* enregistrés sur l&apos;appareil connecté</source>
+        <translation>Downloads only the POI* stored for the connected device</translation>
+    </message>
+    <message>
         <source>Attention : avant de débrancher veuillez utiliser la procédure d&apos;éjection de votre ordinateur.
 </source>
         <translation>Warning: before unplugging, please use your computer&apos;s eject procedure.
