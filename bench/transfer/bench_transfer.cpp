@@ -151,6 +151,10 @@ int main(int argc, char **argv)
             whole.addData(&part);
     }
     const QByteArray md5 = whole.result().toHex();
+    // curl checks nothing: the same job as the engine's is curl followed by md5sum of the parts.
+    const qint64 curlDigestMs = best([&] {
+        return runCommand(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cat \"$0\"/part* | md5sum > /dev/null"), curlFolder });
+    });
     QDir(curlFolder).removeRecursively();
 
     TestEnvironment environment(TestEnvironment::WithWindow);
@@ -196,7 +200,7 @@ int main(int argc, char **argv)
     });
     sim.kill();
     sim.waitForFinished();
-    if (oursMs < 0 || curlMs < 0)
+    if (oursMs < 0 || curlMs < 0 || curlDigestMs < 0)
         return 1;
 
     // Copy of the package onto a volume folder, flushed to stable storage.
@@ -260,6 +264,7 @@ int main(int argc, char **argv)
 
     std::printf("\n");
     report("download 200 MB in 10 MB parts", oursMs, curlMs, "curl", 0.8);
+    report("  the same job with its MD5 check", oursMs, curlMs + curlDigestMs, "curl+md5", 0.8);
     report("copy 200 MB to a volume + flush", copyMs, cpMs, "cp+sync", 0.9);
     report("  of which the read-back check", readBackMs, cpMs, "cp+sync", 0.0);
     report("  copy + flush without read-back", copyMs - readBackMs, cpMs, "cp+sync", 0.9);
