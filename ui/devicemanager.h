@@ -70,6 +70,8 @@ public:
     // Registration.
     void showRegistrationPage();
     void sendRegistration();
+    // The signature of the owner's account links (also masked in the support log).
+    QString accountSignature() const;
 
     // Certificate page steps.
     void showCertificatePage();
@@ -169,7 +171,6 @@ private:
     void disconnectContinue();
     // The update buttons: mark the resource as asked for and start phase 3.
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
-    QString accountSignature() const;
 
     int m_engineDepth = 0;
     // Holds on pendingRequest taken while the owner must confirm (two-step update).
