@@ -36,6 +36,8 @@ public:
 
     // Reads and brings up to date the settings file in the data directory.
     void readSettings();
+    // The same for the executable at executablePath (a test plays several builds with it).
+    void readSettings(const QString &executablePath);
 
     // Replaces the platform's own volume listing and free-space query.
     void setVolumePlatform(std::unique_ptr<VolumePlatform> platform);

@@ -10,10 +10,15 @@
 
 void Os::readSettings()
 {
+    readSettings(QCoreApplication::applicationFilePath());
+}
+
+void Os::readSettings(const QString &executablePath)
+{
     const AppContext &context = appContext();
     QSettings settings(context.dataDir + QStringLiteral("/qzm.ini"), QSettings::IniFormat);
     const int managerBuild = context.window ? context.window->managerBuild : 96;
-    const QFileInfo executable(QCoreApplication::applicationFilePath());
+    const QFileInfo executable(executablePath);
 
     if (settings.contains(QStringLiteral("last_build"))) {
         lastBuild = settings.value(QStringLiteral("last_build")).toInt();

@@ -1,24 +1,614 @@
+// The download engine: the chooser of phase 3, downloads whole or part by part with resume
+// and MD5 check, the preparation file of the two-step update, and the certificate document.
 #include "download/downloadmanager.h"
 
-#include <QNetworkReply>
+#include "app/appcontext.h"
+#include "app/servicesettings.h"
+#include "device/devicezu.h"
+#include "download/document.h"
+#include "download/resource.h"
+#include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
 
-// Placeholder until the download engine is built: the steps do nothing, so the workflow
-// engine stops where they would start.
-DownloadManager::DownloadManager(QObject *parent)
-    : QObject(parent)
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+DeviceManager *window()
 {
+    return appContext().window;
 }
 
-DownloadManager::~DownloadManager() = default;
+void showMessage(const QString &text)
+{
+    if (DeviceManager *w = window())
+        w->displayMessage(text, 0, false, false);
+}
 
-void DownloadManager::selectNextResource() {}
-void DownloadManager::startDownload() {}
-void DownloadManager::resumeDownload() {}
-void DownloadManager::nextPart() {}
-void DownloadManager::downloadAppStop() {}
-void DownloadManager::startCopy() {}
-void DownloadManager::resumeCopy() {}
-void DownloadManager::finishUpdate() {}
-void DownloadManager::startDocumentDownload() {}
-void DownloadManager::prepareDocument(const QString &, int, qint64) {}
-void DownloadManager::downloadFinished(QNetworkReply *) {}
+void setProgress(double percent)
+{
+    if (DeviceManager *w = window())
+        w->setProgressValue(int(percent));
+}
+
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(QObject *parent)
+    : QObject(parent)
+    , m_readBuffer(20000, Qt::Uninitialized)
+    , m_copyBuffer(200000, Qt::Uninitialized)
+{
+    timer.start();
+    connect(&m_network, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, &DownloadManager::onStall);
+    copyElapsedMs = [this] { return timer.elapsed(); };
+    detectionElapsedMs = [] {
+        const DeviceManager *w = window();
+        // Without a detection clock the fifteen minutes are over.
+        return w && w->detectionClock.isValid() ? w->detectionClock.elapsed() : qint64(900000);
+    };
+    copyPause = [](int ms) { DeviceManager::waitWithoutFreezing(ms); };
+}
+
+DownloadManager::~DownloadManager()
+{
+    m_stallTimer.stop();
+    // Nothing may reach the other objects while they are being taken down.
+    m_network.disconnect(this);
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+bool DownloadManager::canFetch(const Resource *resource)
+{
+    return resource && !resource->file_name.isEmpty() && resource->hasSafeFileName() && resource->size > 0;
+}
+
+qint64 DownloadManager::partLength(int index) const
+{
+    if (!current || current->part_size <= 0)
+        return current ? current->size : 0;
+    return qBound(qint64(0), current->size - qint64(index) * current->part_size, current->part_size);
+}
+
+void DownloadManager::setStep(int newStep)
+{
+    if (DeviceManager *w = window())
+        w->step = newStep;
+}
+
+void DownloadManager::setPosition(int newPhase, int newStep)
+{
+    if (DeviceManager *w = window()) {
+        w->phase = newPhase;
+        w->step = newStep;
+    }
+}
+
+// ---- Chooser ----
+
+void DownloadManager::selectNextResource()
+{
+    if (holdBeforeChoosing)
+        return;
+    const AppContext &context = appContext();
+    const DeviceZu *device = context.device;
+    const bool mapFirst = device->status != QLatin1String("#") && device->build != 1259;
+    QList<Resource *> candidates;
+    if (mapFirst)
+        candidates << context.geoMapResource;
+    candidates << context.programResource;
+
+    for (Resource *candidate : std::as_const(candidates)) {
+        current = candidate;
+        const int state = candidate->updateState;
+        const bool wantsWork = state == UpdateRequested || state == UpdateMandatory || state == DownloadIncomplete
+            || state == CopyPending || state == CopyIncomplete || state == OnDevice;
+        if (!wantsWork)
+            continue;
+        if (state != OnDevice && !canFetch(candidate)) {
+            // No usable descriptor (no file name, no size): nothing can be fetched, and the
+            // directory of the download host or an empty address is never asked for.
+            if (DeviceManager *w = window())
+                w->showResourceUnavailable(candidate->name);
+            continue;
+        }
+        if (state != OnDevice)
+            candidate->downloadFile.setFileName(QStringLiteral("%1/%2").arg(downloadDir, candidate->file_name));
+        switch (state) {
+        case UpdateRequested:
+        case UpdateMandatory: {
+            if (candidate == context.programResource && device->build == 1259) {
+                setStep(10);
+                return;
+            }
+            const QFileInfo local(candidate->downloadFile.fileName());
+            if (local.isFile())
+                setStep(local.size() == candidate->size ? 200 : 150);
+            else
+                setStep(100);
+            return;
+        }
+        case DownloadIncomplete:
+            setStep(150);
+            return;
+        case CopyPending:
+            setStep(200);
+            return;
+        case CopyIncomplete:
+            setStep(250);
+            return;
+        default:
+            setStep(900);
+            return;
+        }
+    }
+    // Nothing remains: rest, whatever the certificate state, so that 3/0 never repeats.
+    setPosition(6, 0);
+}
+
+// ---- Downloads ----
+
+void DownloadManager::startDownload()
+{
+    documentMode = false;
+    partMode = false;
+    partIndex = 0;
+    partCount = 0;
+    if (!canFetch(current)) {
+        if (DeviceManager *w = window())
+            w->showResourceUnavailable(current ? current->name : QString());
+        setPosition(6, 0);
+        return;
+    }
+    if (current->part_size > 0) {
+        partMode = true;
+        partCount = int(std::ceil(double(current->size) / double(current->part_size)));
+    }
+    current->downloadFile.close();
+    if (current->downloadFile.fileName().isEmpty()
+        || !current->downloadFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        showMessage(tr("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur"));
+        setStep(901);
+        return;
+    }
+    current->downloadedBytes = 0;
+    receivedBytes = 0;
+    rateStartBytes = 0;
+    timer.restart();
+    if (DeviceManager *w = window())
+        ++w->pendingRequest;
+    requestPart();
+}
+
+void DownloadManager::resumeDownload()
+{
+    documentMode = false;
+    partMode = false;
+    if (!canFetch(current)) {
+        startDownload();
+        return;
+    }
+    QFile &file = current->downloadFile;
+    file.close();
+    if (current->part_size <= 0) {
+        // A whole file cannot be continued: start again.
+        file.remove();
+        startDownload();
+        return;
+    }
+    partMode = true;
+    partCount = int(std::ceil(double(current->size) / double(current->part_size)));
+    // What is on disk now is what counts, also after a restart of the manager.
+    const QFileInfo local(file.fileName());
+    current->downloadedBytes = local.isFile() ? local.size() : 0;
+    partIndex = int(current->downloadedBytes / current->part_size);
+    if (local.isFile() && (partIndex >= partCount || current->downloadedBytes % current->part_size != 0)) {
+        // Longer than its parts allow, or ending inside a part: only a fresh download is sound.
+        file.remove();
+        startDownload();
+        return;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        showMessage(tr("Le fichier à télécharger ne peut pas être sauvé\nsur votre ordinateur"));
+        setStep(901);
+        return;
+    }
+    receivedBytes = current->downloadedBytes;
+    rateStartBytes = current->downloadedBytes;
+    if (DeviceManager *w = window())
+        ++w->pendingRequest;
+    timer.restart();
+    requestPart();
+}
+
+void DownloadManager::nextPart()
+{
+    partIndex = int(current->downloadedBytes / current->part_size);
+    if (partIndex < partCount) {
+        if (DeviceManager *w = window())
+            ++w->pendingRequest;
+        showMessage(QStringLiteral("r1004"));
+        requestPart();
+        return;
+    }
+    showMessage(QStringLiteral(
+        "1004 - Le fichier de téléchargement est corrompu, il est nécessaire de redémarrer le téléchargement"));
+    current->downloadFile.close();
+    current->downloadFile.remove();
+    startDownload();
+}
+
+void DownloadManager::requestPart()
+{
+    if (DeviceManager *w = window())
+        w->clearTransferLabels();
+    QString address = current->downloadUrl;
+    if (partMode) {
+        address += QStringLiteral("/part%1").arg(partIndex, 2, 10, QLatin1Char('0'));
+        m_expectedBytes = partLength(partIndex);
+        // Room for the bytes actually expected, never a size an answer could inflate.
+        partBuffer.truncate(0);
+        partBuffer.reserve(int(qMin(m_expectedBytes, maxPartReserve)));
+    } else {
+        m_expectedBytes = current->size;
+    }
+    m_limitBytes = m_expectedBytes;
+    m_kind = ResourceRequest;
+    issueGet(QUrl(address));
+    connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::readReply);
+    setProgress(current->size > 0 ? double(receivedBytes * 100 / current->size) : 0.0);
+}
+
+QNetworkReply *DownloadManager::issueGet(const QUrl &url)
+{
+    if (reply)
+        reply->deleteLater();
+    m_failure.clear();
+    m_requestBytes = 0;
+    // Only the web is fetched: an answer naming a local file or another scheme fails.
+    if (!isWebUrl(url))
+        m_failure = QStringLiteral("Unsupported address: %1").arg(url.toDisplayString());
+    request.setUrl(isWebUrl(url) ? url : QUrl());
+    reply = m_network.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, &DownloadManager::restartStallTimer);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &DownloadManager::restartStallTimer);
+    restartStallTimer();
+    return reply;
+}
+
+void DownloadManager::restartStallTimer()
+{
+    const ServiceSettings *settings = appContext().settings;
+    const int timeout = settings ? settings->transferTimeoutMs : 60000;
+    if (timeout > 0)
+        m_stallTimer.start(timeout);
+}
+
+void DownloadManager::onStall()
+{
+    const ServiceSettings *settings = appContext().settings;
+    failTransfer(QStringLiteral("No data for %1 ms").arg(settings ? settings->transferTimeoutMs : 60000));
+}
+
+void DownloadManager::failTransfer(const QString &description)
+{
+    m_stallTimer.stop();
+    if (m_failure.isEmpty())
+        m_failure = description;
+    if (reply && reply->isRunning())
+        reply->abort();
+}
+
+bool DownloadManager::drainReply()
+{
+    if (!reply || !m_failure.isEmpty())
+        return false;
+    bool any = false;
+    for (;;) {
+        const qint64 count = reply->read(m_readBuffer.data(), readChunkSize);
+        if (count <= 0)
+            break;
+        any = true;
+        if (m_limitBytes >= 0 && m_requestBytes + count > m_limitBytes) {
+            failTransfer(QStringLiteral("The server sent more than %1 bytes").arg(m_limitBytes));
+            return false;
+        }
+        m_requestBytes += count;
+        if (m_kind == DocumentRequest) {
+            if (m_documentOutput->write(m_readBuffer.constData(), count) != count) {
+                failTransfer(m_documentOutput->errorString());
+                return false;
+            }
+            receivedBytes += count;
+        } else if (partMode) {
+            partBuffer.append(m_readBuffer.constData(), int(count));
+        } else {
+            if (current->downloadFile.write(m_readBuffer.constData(), count) != count) {
+                failTransfer(current->downloadFile.errorString());
+                return false;
+            }
+            receivedBytes += count;
+        }
+    }
+    return any;
+}
+
+void DownloadManager::readReply()
+{
+    if (sender() != reply || m_kind == AppStopRequest)
+        return;
+    restartStallTimer();
+    if (!drainReply())
+        return;
+    if (m_kind == DocumentRequest) {
+        m_documentOutput->flush();
+        const qint64 total = document->expectedSize;
+        const double percent = total > 0 ? double(receivedBytes * 100 / total) : 0.0;
+        setProgress(percent);
+        if (percent > 2.0 && receivedBytes > rateStartBytes && window())
+            window()->showTransferProgress(QString(), total, 0, float(percent), timer.elapsed());
+        return;
+    }
+    const qint64 size = current->size;
+    double percent = 0.0;
+    if (partMode) {
+        percent = size > 0 ? double(partBuffer.size() + receivedBytes) * 100.0 / double(size) : 0.0;
+    } else {
+        current->downloadFile.flush();
+        percent = size > 0 ? double(receivedBytes * 100 / size) : 0.0;
+    }
+    setProgress(percent);
+    if (percent > 2.0 && receivedBytes > rateStartBytes && size > 0 && window())
+        window()->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
+                                       float(percent), timer.elapsed());
+}
+
+void DownloadManager::downloadFinished(QNetworkReply *finished)
+{
+    if (finished != reply) {
+        // A reply that is no longer ours (stopped earlier): nothing waits for it.
+        finished->deleteLater();
+        return;
+    }
+    m_stallTimer.stop();
+    disconnect(finished, &QNetworkReply::readyRead, this, &DownloadManager::readReply);
+    const RequestKind kind = m_kind;
+    m_kind = NoRequest;
+    switch (kind) {
+    case AppStopRequest:
+        finishAppStop(finished);
+        break;
+    case DocumentRequest:
+        m_kind = DocumentRequest;
+        drainReply();
+        m_kind = NoRequest;
+        finishDocument(finished);
+        break;
+    case ResourceRequest:
+        m_kind = ResourceRequest;
+        drainReply();
+        m_kind = NoRequest;
+        finishResource(finished);
+        break;
+    case NoRequest:
+        break;
+    }
+}
+
+QString DownloadManager::failureOf(QNetworkReply *finished) const
+{
+    if (!m_failure.isEmpty())
+        return m_failure;
+    if (finished->error() != QNetworkReply::NoError)
+        return finished->errorString();
+    if (m_expectedBytes >= 0 && m_requestBytes != m_expectedBytes) {
+        // A connection cut after a full length announcement can end without an error.
+        return QStringLiteral("Incomplete transfer: %1 of %2 bytes received").arg(m_requestBytes).arg(m_expectedBytes);
+    }
+    return QString();
+}
+
+void DownloadManager::finishResource(QNetworkReply *finished)
+{
+    DeviceManager *w = window();
+    QFile &file = current->downloadFile;
+    const QString failure = failureOf(finished);
+    QString text;
+    int next = 0;
+    if (!failure.isEmpty()) {
+        text = tr("Erreur fatale durant le téléchargement:\n %1\n").arg(failure)
+            + tr("Appuyez sur continuer pour redémarrer le téléchargement\n")
+            + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");
+        file.close();
+        partBuffer.truncate(0);
+        next = 901;
+    } else if (partMode) {
+        // Whole parts only: a part that cannot be written completely is taken back.
+        if (file.write(partBuffer) != partBuffer.size() || !file.flush()) {
+            const QString error = file.errorString();
+            file.resize(receivedBytes);
+            file.close();
+            text = tr("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur") + QLatin1Char('\n')
+                + error;
+            next = 901;
+        } else {
+            receivedBytes += partBuffer.size();
+            current->downloadedBytes = receivedBytes;
+            next = receivedBytes == current->size ? 200 : 160;
+        }
+        partBuffer.truncate(0);
+    } else {
+        current->downloadedBytes = receivedBytes;
+        if (current->name == QLatin1String("qzm")) {
+            file.close();
+            next = 300;
+        } else {
+            next = 200;
+        }
+    }
+
+    if (next == 200) {
+        if (w)
+            w->hideTransferLabels();
+        file.close();
+        if (!current->verifyMd5(0)) {
+            text = tr("Le fichier téléchargé présente des erreurs:\n%1\n").arg(finished->errorString())
+                + tr("Appuyez sur continuer pour recommencer le téléchargement\n")
+                + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");
+            next = 901;
+        }
+    }
+    if (next == 901) {
+        showMessage(text);
+        if (w)
+            w->hideTransferLabels();
+        current->setUpdateState(DownloadIncomplete);
+    }
+    setStep(next);
+    if (w)
+        w->pendingRequestDone();
+}
+
+// ---- Preparation file of the two-step update ----
+
+void DownloadManager::downloadAppStop()
+{
+    const ServiceSettings *settings = appContext().settings;
+    const QUrl base = settings ? settings->downloadUrl : QUrl();
+    m_kind = AppStopRequest;
+    m_expectedBytes = -1;
+    m_limitBytes = -1;
+    issueGet(base.resolved(QUrl(QStringLiteral("/Cx_e_appstop.tar"))));
+    setStep(11);
+    if (DeviceManager *w = window())
+        ++w->pendingRequest;
+}
+
+void DownloadManager::finishAppStop(QNetworkReply *finished)
+{
+    DeviceManager *w = window();
+    const QString failure = failureOf(finished);
+    QString text;
+    if (failure.isEmpty()) {
+        const QByteArray body = finished->readAll();
+        QFile out(appContext().device->volumeRoot + QStringLiteral("/Cx_e_appstop.tar"));
+        const bool written = !appContext().device->volumeRoot.isEmpty()
+            && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(body) == body.size() && out.flush();
+        out.close();
+        if (written) {
+            if (w)
+                w->pendingRequestDone();
+            return;
+        }
+        text = tr("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération");
+    } else {
+        text = tr("Erreur fatale durant le téléchargement:\n %1\n").arg(failure)
+            + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");
+    }
+    showMessage(text);
+    retryMode = 0;
+    if (!w)
+        return;
+    // The hold is released and the owner starts again from a new detection.
+    w->phase = 6;
+    w->step = 0;
+    w->pendingRequestDone();
+    w->askForRedetection();
+}
+
+// ---- Certificate document ----
+
+void DownloadManager::prepareDocument(const QString &url, int kind, qint64 expectedSize)
+{
+    documentMode = true;
+    if (!document)
+        document = new Document(this);
+    document->prepare(url, kind, expectedSize);
+    if (kind == 0) {
+        // The local name comes from the certificate number alone, never from the answer's texts.
+        const DeviceZu *device = appContext().device;
+        document->fileName = QStringLiteral("QUORVEL-tessalis-certificat-%1.pdf").arg(device ? device->certificateId : 0);
+    }
+    document->file.close();
+    document->file.setFileName(downloadDir + QLatin1Char('/') + document->fileName);
+}
+
+void DownloadManager::startDocumentDownload()
+{
+    if (!document)
+        return;
+    DeviceManager *w = window();
+    partMode = false;
+    QDir::setCurrent(downloadDir);
+
+    // The bytes go to a temporary file that replaces the document only once complete; a
+    // document held open by a viewer is found out now, before anything is fetched.
+    bool writable = true;
+    if (document->file.exists()) {
+        writable = document->file.open(QIODevice::ReadWrite);
+        document->file.close();
+    }
+    m_documentOutput = std::make_unique<QSaveFile>(document->file.fileName());
+    m_documentOutput->setDirectWriteFallback(false);
+    if (!writable || !m_documentOutput->open(QIODevice::WriteOnly)) {
+        m_documentOutput.reset();
+        if (MessagesManager *messages = appContext().messages) {
+            messages->clear();
+            messages->text = tr("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur\n"
+                                "Un fichier du même nom est peut-etre ouvert dans une autre application");
+            messages->kind = 2;
+            messages->display();
+        }
+        setStep(901);
+        return;
+    }
+
+    receivedBytes = 0;
+    rateStartBytes = 0;
+    timer.restart();
+    if (w) {
+        w->showTransferProgress(tr("Téléchargement du document en cours"), document->expectedSize, 0, 0, 0);
+        w->clearTransferLabels();
+    }
+    m_kind = DocumentRequest;
+    m_expectedBytes = -1;
+    m_limitBytes = maxDocumentBytes;
+    issueGet(QUrl(document->url));
+    connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::readReply);
+    setProgress(0);
+    if (w)
+        ++w->pendingRequest;
+}
+
+void DownloadManager::finishDocument(QNetworkReply *finished)
+{
+    bool succeeded = failureOf(finished).isEmpty() && m_documentOutput;
+    if (m_documentOutput) {
+        if (succeeded)
+            succeeded = m_documentOutput->commit();
+        else
+            m_documentOutput->cancelWriting();
+        m_documentOutput.reset();
+    }
+    document->file.close();
+    setPosition(document->returnPhase, succeeded ? 190 : 210);
+    if (DeviceManager *w = window())
+        w->pendingRequestDone();
+}

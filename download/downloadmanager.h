@@ -7,9 +7,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class Document;
 class QNetworkReply;
+class QSaveFile;
 class Resource;
 
 // Fetches packages and documents over HTTP into the data directory, part after part,
@@ -22,6 +27,7 @@ public:
     explicit DownloadManager(QObject *parent = nullptr);
     ~DownloadManager() override;
 
+    // Phase 3 steps.
     void selectNextResource();
     void startDownload();
     void resumeDownload();
@@ -30,8 +36,23 @@ public:
     void startCopy();
     void resumeCopy();
     void finishUpdate();
-    void startDocumentDownload();
+    // The certificate document.
     void prepareDocument(const QString &url, int kind, qint64 expectedSize);
+    void startDocumentDownload();
+
+    void removeInstalledFile();
+    // The chunked copy of current's download file onto its device file, opened by the caller.
+    void copyToDevice();
+    // Bytes of part index of current: part_size, or what remains of size for the last part.
+    qint64 partLength(int index) const;
+    // True when current names a package that can be fetched and checked: a plain file
+    // name and a size above 0.
+    static bool canFetch(const Resource *resource);
+
+    // A document larger than this is refused.
+    static constexpr qint64 maxDocumentBytes = 50LL * 1000 * 1000;
+    // A part buffer never reserves more than this ahead of the bytes received.
+    static constexpr qint64 maxPartReserve = 32LL * 1024 * 1024;
 
     int retryMode = 0;
     Resource *current = nullptr;
@@ -42,10 +63,73 @@ public:
     bool partMode = false;
     int partCount = 0;
     int partIndex = 0;
+    QByteArray partBuffer;
+    const int readChunkSize = 20000;
+    const int copyChunkSize = 200000;
+    QElapsedTimer timer;
     bool documentMode = false;
     // The certificate document; created on first use, owned by the engine.
     Document *document = nullptr;
 
+    // Seams of a throttled copy, replaced by tests: milliseconds since the copy started,
+    // milliseconds since detection began, and the pause between two chunks (the default
+    // pause keeps the window responsive while the workflow stays in the copy step).
+    std::function<qint64()> copyElapsedMs;
+    std::function<qint64()> detectionElapsedMs;
+    std::function<void(int)> copyPause;
+    // Tests of the update decision only: the chooser leaves the workflow at 3/0.
+    bool holdBeforeChoosing = false;
+
 public slots:
     void downloadFinished(QNetworkReply *reply);
+
+private slots:
+    void readReply();
+
+private:
+    void requestPart();
+    // GET of url with the stall timeout armed; the reply becomes `reply`.
+    QNetworkReply *issueGet(const QUrl &url);
+    void restartStallTimer();
+    void onStall();
+    // Stops the transfer in flight as failed, with this description of the error.
+    void failTransfer(const QString &description);
+    // Reads what the reply holds into the part, the download file or the document; false
+    // when nothing was read or the transfer had to stop.
+    bool drainReply();
+    // Why the finished request failed; empty when it brought exactly what was expected.
+    QString failureOf(QNetworkReply *finished) const;
+    void showProgress(qint64 received, qint64 total);
+    void finishAppStop(QNetworkReply *finished);
+    void finishDocument(QNetworkReply *finished);
+    void finishResource(QNetworkReply *finished);
+    // The download file cannot be read for the copy: the download must be made again.
+    void failCopySource(const QString &description);
+    // A write to the device failed: the device is looked for again.
+    void failCopyWrite();
+    // Flushes the device file to stable storage; false when the system refuses.
+    bool syncDeviceFile();
+    // Binds current's device file inside the device volume, creating its folder; false when
+    // the folder would lie outside the volume.
+    bool bindDeviceFileInVolume();
+    void showCopySpaceError(bool resuming);
+    void setStep(int step);
+    void setPosition(int phase, int step);
+
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> reply;
+    QNetworkRequest request;
+    QByteArray m_readBuffer;
+    QByteArray m_copyBuffer;
+    QTimer m_stallTimer;
+    // Why the transfer in flight was stopped by the engine itself; empty otherwise.
+    QString m_failure;
+    enum RequestKind { NoRequest, ResourceRequest, DocumentRequest, AppStopRequest };
+    RequestKind m_kind = NoRequest;
+    // Exact length the request in flight must bring, and the most it may bring; -1: any.
+    qint64 m_expectedBytes = -1;
+    qint64 m_limitBytes = -1;
+    qint64 m_requestBytes = 0;
+    // The document's bytes, renamed to the document's file once complete.
+    std::unique_ptr<QSaveFile> m_documentOutput;
 };

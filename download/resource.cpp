@@ -64,15 +64,20 @@ bool Resource::verifyMd5(int which)
 
 bool Resource::hasSafeFileName() const
 {
-    if (file_name.contains(QLatin1String("..")))
+    return isSafeFileName(file_name);
+}
+
+bool Resource::isSafeFileName(const QString &fileName)
+{
+    if (fileName.contains(QLatin1String("..")))
         return false;
-    for (const QChar c : file_name) {
+    for (const QChar c : fileName) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
             || c.category() == QChar::Other_Control)
             return false;
     }
     // Windows drops trailing dots and spaces: "." or " ." would name the folder itself.
-    QString stem = file_name;
+    QString stem = fileName;
     while (stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(' ')))
         stem.chop(1);
     if (stem.isEmpty())

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class ExecutableReplacement;
+
 // Update state of a resource; the values are those the workflow and the texts rely on.
 enum ResourceState {
     UpToDate = 0,
@@ -38,11 +40,16 @@ public:
     // which 0 checks downloadFile, which 1 checks deviceFile.
     bool verifyMd5(int which);
     void computeUpdateState(int build);
-    // The self-update check of the manager resource.
+    // The self-update check of the manager resource: names its download file beside the
+    // running executable, puts a newly started manager in the place of the previous one
+    // and records the running manager in the settings file.
     void prepareSelfUpdate();
+    // Deletes and replaces the previous manager's executable for prepareSelfUpdate.
+    ExecutableReplacement *executableReplacement();
     // False when file_name could name a file outside its folder (separators, "..", drive
     // letters, control characters): such a package is never read, written or deleted.
     bool hasSafeFileName() const;
+    static bool isSafeFileName(const QString &fileName);
 
     QString name;
     QString installedVersionText;

@@ -24,6 +24,9 @@ const KindName kKinds[] = {
     { SimFault::Cut, "cut", true, true },
     { SimFault::WrongMd5, "badmd5", false, false },
     { SimFault::Hang, "hang", false, false },
+    { SimFault::Short, "short", true, true },
+    { SimFault::Long, "long", true, true },
+    { SimFault::Stall, "stall", true, true },
 };
 
 const KindName *findKind(const QString &name)
@@ -164,6 +167,9 @@ bool SimFault::replacesAnswer() const
     case SlowRate:
     case Cut:
     case WrongMd5:
+    case Short:
+    case Long:
+    case Stall:
         return false;
     }
     return false;

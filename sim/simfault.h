@@ -24,7 +24,10 @@ struct SimFault
         SlowRate,     // rate=BPS          send the answer at BPS bytes per second
         Cut,          // cut=N             send the headers and N body bytes, then close
         WrongMd5,     // badmd5            resource descriptors carry a wrong md5
-        Hang          // hang              never answer
+        Hang,         // hang              never answer
+        Short,        // short=N           a complete answer of only the first N body bytes
+        Long,         // long=N            the whole answer followed by N more bytes, all announced
+        Stall         // stall=N           the headers and N body bytes, then silence, connection kept
     };
 
     QString target;

@@ -157,7 +157,11 @@ void SimHttpConnection::startAnswer()
 {
     if (m_closing)
         return;
-    const qint64 size = m_response.body ? m_response.body->size() : 0;
+    m_realBodySize = m_response.body ? m_response.body->size() : 0;
+    qint64 size = m_realBodySize;
+    if (m_response.shortenTo >= 0)
+        size = qMin(size, m_response.shortenTo);
+    size += m_response.extraBytes;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reason(m_response.status)
         + "\r\nContent-Length: " + QByteArray::number(size) + "\r\nConnection: close\r\n";
     if (!m_response.contentType.isEmpty())
@@ -166,6 +170,8 @@ void SimHttpConnection::startAnswer()
     m_socket->write(head);
 
     m_bodyLimit = m_response.cutAfter >= 0 ? qMin(size, m_response.cutAfter) : size;
+    if (m_response.stallAfter >= 0)
+        m_bodyLimit = qMin(m_bodyLimit, m_response.stallAfter);
     m_writing = true;
     if (m_response.bytesPerSecond > 0) {
         m_rateTimer = new QTimer(this);
@@ -188,7 +194,10 @@ void SimHttpConnection::pump()
         budget = kHighWater - m_socket->bytesToWrite();
     while (budget > 0 && m_sent < m_bodyLimit) {
         const qint64 length = qMin(qMin(kChunk, budget), m_bodyLimit - m_sent);
-        const QByteArray piece = m_response.body->read(m_sent, length);
+        // Past the real body (a "long" answer) the bytes are filler.
+        const QByteArray piece = m_sent < m_realBodySize
+            ? m_response.body->read(m_sent, qMin(length, m_realBodySize - m_sent))
+            : QByteArray(int(length), '\x5a');
         if (piece.isEmpty()) {
             // A body shorter than announced: end the answer rather than hang.
             qWarning("qzm-sim: answer body ended at %lld of %lld bytes", m_sent, m_bodyLimit);
@@ -203,6 +212,8 @@ void SimHttpConnection::pump()
         m_writing = false;
         if (m_rateTimer)
             m_rateTimer->stop();
+        if (m_response.stallAfter >= 0)
+            return; // silent, the connection kept open until the client gives up
         if (m_socket->bytesToWrite() == 0)
             m_socket->disconnectFromHost();
     }
@@ -215,6 +226,7 @@ void SimHttpConnection::onBytesWritten()
             pump();
         return;
     }
-    if (m_dispatched && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_dispatched && m_response.stallAfter < 0 && m_socket->bytesToWrite() == 0
+        && m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->disconnectFromHost();
 }

@@ -50,6 +50,7 @@ private:
 
     SimHttpResponse m_response;
     qint64 m_bodyLimit = 0;
+    qint64 m_realBodySize = 0;
     qint64 m_sent = 0;
     bool m_writing = false;
     bool m_closing = false;

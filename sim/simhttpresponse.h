@@ -16,6 +16,9 @@ struct SimHttpResponse
     int delayMs = 0;             // wait before the first byte
     qint64 bytesPerSecond = 0;   // 0: as fast as the client reads
     qint64 cutAfter = -1;        // close the connection after this many body bytes
+    qint64 shortenTo = -1;       // announce and send only this many body bytes
+    qint64 extraBytes = 0;       // announce and send this many bytes more than the body
+    qint64 stallAfter = -1;      // after this many body bytes send nothing more, keep the connection
     bool hang = false;           // never answer
 
     static SimHttpResponse bytes(int status, const QByteArray &contentType, const QByteArray &body)

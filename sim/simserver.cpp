@@ -72,6 +72,12 @@ void shape(const QList<SimFault> &faults, SimHttpResponse *response, SimRequestR
             response->bytesPerSecond = fault.value.toLongLong();
         else if (fault.kind == SimFault::Cut)
             response->cutAfter = fault.value.toLongLong();
+        else if (fault.kind == SimFault::Short)
+            response->shortenTo = fault.value.toLongLong();
+        else if (fault.kind == SimFault::Long)
+            response->extraBytes = fault.value.toLongLong();
+        else if (fault.kind == SimFault::Stall)
+            response->stallAfter = fault.value.toLongLong();
     }
 }
 

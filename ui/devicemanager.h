@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,8 @@
 class QApplication;
 class QDomNode;
 class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPushButton;
 class Resource;
 
@@ -82,9 +85,15 @@ public:
     // Updates.
     void showTwoStepInstructions();
     void launchNewManager();
+    // True while the signature of the downloaded manager package is being fetched.
+    bool checkingNewManager() const { return !m_signatureReply.isNull(); }
     void showTransferProgress(const QString &title, qint64 total, float startPercent,
                               float currentPercent, qint64 elapsedMs);
     static QString formatKo(int bytes);
+    // The version line of a resource says that its package cannot be fetched now.
+    void showResourceUnavailable(const QString &typeWord);
+    // Waits ms milliseconds while the window keeps repainting; the engine stays where it is.
+    static void waitWithoutFreezing(int ms);
 
     Ui::DeviceManager *ui = nullptr;
     QApplication *application = nullptr;
@@ -122,6 +131,10 @@ public:
     std::function<void(const QString &)> showInformation;
     std::function<bool(const QUrl &)> openUrl;
     std::function<void(int)> sleepMs;
+    // Seams of the manager's own update: the detached start of a verified package (true
+    // when it started) and the request to quit that follows it.
+    std::function<bool(const QString &)> startProcess = &DeviceManager::startDetachedProcess;
+    std::function<void()> quitApplication = &DeviceManager::quitAfterPendingEvents;
 
 public slots:
     void executeDownload();
@@ -171,8 +184,17 @@ private:
     void disconnectContinue();
     // The update buttons: mark the resource as asked for and start phase 3.
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
+    // Self-update: the package's name was refused, its signature arrived, the launch.
+    bool managerPackageNamed();
+    void signatureReceived(QNetworkReply *reply);
+    void startVerifiedManager(const QString &path);
+    void refuseNewManager(const QString &text, const QString &path);
+    static bool startDetachedProcess(const QString &program);
+    static void quitAfterPendingEvents();
 
     int m_engineDepth = 0;
     // Holds on pendingRequest taken while the owner must confirm (two-step update).
     int m_confirmationHolds = 0;
+    QNetworkAccessManager *m_signatureNetwork = nullptr;
+    QPointer<QNetworkReply> m_signatureReply;
 };

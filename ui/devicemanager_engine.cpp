@@ -484,10 +484,12 @@ void DeviceManager::restartCopyAfterError()
     if (userActionBlocked())
         return;
     disconnect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::restartCopyAfterError);
+    // Cleared before the copy runs: what the copy ends with (the installation text and the
+    // eject warning, or a new error) must stay in view.
+    clearMessageAndAlert();
     phase = 3;
     step = 250;
     runEngine();
-    clearMessageAndAlert();
 }
 
 void DeviceManager::requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel,
@@ -519,7 +521,7 @@ void DeviceManager::miseAjourGeoMap()
 
 void DeviceManager::downloadQzm()
 {
-    if (userActionBlocked())
+    if (userActionBlocked() || !managerPackageNamed())
         return;
     appContext().downloadManager->current = appContext().managerResource;
     phase = 3;

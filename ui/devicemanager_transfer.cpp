@@ -1,9 +1,15 @@
 // Progress of downloads and copies, the two-step program update and the manager launch.
 #include "ui/devicemanager.h"
 
+#include "app/appcontext.h"
+#include "download/resource.h"
 #include "ui_devicemanager.h"
 
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QTime>
+#include <QTimer>
 
 void DeviceManager::showTransferProgress(const QString &title, qint64 total, float startPercent,
                                          float currentPercent, qint64 elapsedMs)
@@ -40,17 +46,72 @@ QString DeviceManager::formatKo(int bytes)
     return QStringLiteral("%1 %2 Ko").arg(bytes / 1000000).arg((bytes / 1000) % 1000, 3, 10, QLatin1Char('0'));
 }
 
+void DeviceManager::showResourceUnavailable(const QString &typeWord)
+{
+    QLabel *label = typeWord == QLatin1String("program") ? ui->l_versionProgramme
+        : typeWord == QLatin1String("geo_map")           ? ui->l_versionMap
+                                                         : nullptr;
+    if (label)
+        label->setText(tr("La mise à jour n'est pas disponible pour le moment.\n"
+                          "Veuillez relancer la détection ultérieurement."));
+}
+
+void DeviceManager::waitWithoutFreezing(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void DeviceManager::showTwoStepInstructions()
 {
+    ui->listeTexte->setText(tr("Le programme de votre appareil nécessite une mise à jour spécifique.\n")
+                            + tr("Durant tout le processus, votre Quorvel affichera l'écran présenté ci-dessous\n")
+                            + tr("Veuillez suivre attentivement les instructions sans éteindre l'appareil\n")
+                            + tr("ni quitter QuorvelZuManager \n\n"));
+    ui->listeTexte->setAlignment(Qt::AlignTop | (ui->listeTexte->alignment() & Qt::AlignHorizontal_Mask));
+    ui->listeTexte2->show();
+    ui->listeTexte2->setText(
+        tr("1) Ejectez et déconnectez votre appareil.                              \n")
+        + tr("2) Patientez 5 secondes durant la préparation,                         \n")
+        + tr("3) Reconnectez votre appareil. vous devez voir apparaitre l’image ci-dessous \n")
+        + tr("4) Attendez qu'il soit reconnu par l'ordinateur                        \n")
+        + tr("5) Appuyez sur le bouton 'continuer'. La mise à jour commmencera aussitôt \n"));
+    ui->l_alert->show();
+    displayAlert(1, 3, true, false);
+    QDir::setCurrent(QDir::homePath());
+    ui->b_continuer->show();
+    ui->b_continuer->setEnabled(true);
+    // The engine waits for the owner's confirmation.
+    ++pendingRequest;
+    ++m_confirmationHolds;
+    disconnectContinue();
+    connect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::terminate2StepsUpdate);
+    ui->b_quitter->setEnabled(false);
 }
 
 void DeviceManager::terminate2StepsUpdate()
 {
-}
+    if (m_confirmationHolds <= 0 || engineBusy())
+        return;
+    ui->listeTexte->setText(tr("Le nouveau programme va pouvoir s'installer sur votre matériel.\n")
+                            + tr("Patientez durant le téléchargement et la copie du programme\n")
+                            + tr("Puis éjectez et déconnectez votre appareil afin\n")
+                            + tr("que le nouveau programme puisse s'activer"));
+    ui->listeTexte->repaint();
+    ui->listeTexte2->hide();
+    ui->l_alert->show();
+    displayAlert(1, 3, true, false);
+    letEventsRun();
 
-void DeviceManager::launchNewManager()
-{
-    phase = 6;
-    step = 0;
-    runEngine();
+    disconnect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::terminate2StepsUpdate);
+    showPage(ui->page_device);
+    ui->b_continuer->setEnabled(false);
+    ui->b_continuer->hide();
+    ui->b_quitter->setEnabled(false);
+    ui->listeTexte->setAlignment(Qt::AlignVCenter | (ui->listeTexte->alignment() & Qt::AlignHorizontal_Mask));
+    --m_confirmationHolds;
+    phase = 3;
+    step = 100;
+    pendingRequestDone();
 }

@@ -2,6 +2,7 @@
 // message and nothing left in flight; oversized and DTD answers are refused; passwords
 // never reach a debug line.
 #include "adminsimkit.h"
+#include "logcapture.h"
 
 #include "app/appcontext.h"
 #include "device/devicezu.h"
@@ -21,39 +22,6 @@ namespace {
 const QString connectionText = QStringLiteral(
     "Problème de connexion au serveur ou dans le traitement de la requete.\nVérifiez la connexion au réseau.\n"
     "Si besoin, désactivez votre antivirus \n et votre pare-feu (firewall)");
-
-// Every line written through Qt's message functions while a capture is active, debug
-// lines included whatever the logging rules say.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previousHandler = qInstallMessageHandler(&LogCapture::handler);
-        s_previousFilter = QLoggingCategory::installFilter(&LogCapture::filter);
-    }
-    ~LogCapture()
-    {
-        QLoggingCategory::installFilter(s_previousFilter);
-        qInstallMessageHandler(m_previousHandler);
-    }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static void filter(QLoggingCategory *category)
-    {
-        if (s_previousFilter)
-            s_previousFilter(category);
-        for (QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg })
-            category->setEnabled(type, true);
-    }
-
-    QtMessageHandler m_previousHandler = nullptr;
-    static inline QStringList s_lines;
-    static inline QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
-};
 
 // What a failed exchange must leave behind: 6/7, the text in kind 3, nothing in flight.
 void checkFailure(const QString &text)

@@ -61,6 +61,10 @@ private slots:
         QTest::newRow("badmd5") << "GetResourceDetail_lang:badmd5" << true << "GetResourceDetail_lang"
                                 << int(SimFault::WrongMd5) << "" << -1;
         QTest::newRow("hang once") << "GetCountries:hang@1" << true << "GetCountries" << int(SimFault::Hang) << "" << 1;
+        QTest::newRow("short") << "/downloads/*:short=10" << true << "/downloads/*" << int(SimFault::Short) << "10" << -1;
+        QTest::newRow("long once") << "/downloads/*:long=1@1" << true << "/downloads/*" << int(SimFault::Long) << "1" << 1;
+        QTest::newRow("stall") << "/downloads/*:stall=0" << true << "/downloads/*" << int(SimFault::Stall) << "0" << -1;
+        QTest::newRow("short without length") << "/downloads/*:short" << false << "" << 0 << "" << 0;
         QTest::newRow("no colon") << "GetPois" << false << "" << 0 << "" << 0;
         QTest::newRow("no target") << ":http=500" << false << "" << 0 << "" << 0;
         QTest::newRow("unknown kind") << "GetPois:explode" << false << "" << 0 << "" << 0;

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "device/os.h"
+#include "download/downloadmanager.h"
 #include "server/adminserver.h"
 #include "simscenario.h"
 #include "sizedvolumeplatform.h"
@@ -22,6 +23,13 @@ QJsonObject defaultScenario()
 } // namespace
 
 DetectionHarness::DetectionHarness()
+{
+    if (!m_sim.start(0))
+        qWarning("simulator not started: %s", qPrintable(m_sim.errorString()));
+}
+
+DetectionHarness::DetectionHarness(const QString &volumeRoot)
+    : m_volume(volumeRoot)
 {
     if (!m_sim.start(0))
         qWarning("simulator not started: %s", qPrintable(m_sim.errorString()));
@@ -63,9 +71,10 @@ DeviceManager *DetectionHarness::window() const
 bool DetectionHarness::start(qint64 totalBytes)
 {
     m_environment = std::make_unique<TestEnvironment>(TestEnvironment::WithWindow,
-        TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root())));
+        TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root()) + extraIni));
     AppContext &context = appContext();
-    context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
+    if (totalBytes > 0)
+        context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
     m_driver = std::make_unique<WindowDriver>(context.window);
     context.window->phase = 6;
     context.window->step = 2;
@@ -77,6 +86,7 @@ bool DetectionHarness::start(qint64 totalBytes)
 bool DetectionHarness::detect()
 {
     m_sim.clearLog();
+    appContext().downloadManager->holdBeforeChoosing = holdUpdates;
     if (!m_driver->isEnabled(QStringLiteral("b_lancerDetection"))) {
         qWarning("b_lancerDetection is not enabled");
         return false;
@@ -89,6 +99,17 @@ bool DetectionHarness::detect()
                 && context.window->phase != 1;
         },
         20000);
+}
+
+bool DetectionHarness::waitUntilResting(int timeoutMs)
+{
+    const AppContext &context = appContext();
+    return QTest::qWaitFor(
+        [&] {
+            return context.adminServer->soaprequests == 0 && !context.window->engineBusy()
+                && context.window->pendingRequest == 0 && context.window->phase == 6;
+        },
+        timeoutMs);
 }
 
 void DetectionHarness::download(const QString &name, const QByteArray &bytes) const

@@ -25,6 +25,8 @@ public:
     static constexpr qint64 largeVolume = 2000000000LL;
 
     DetectionHarness();
+    // The device volume at root (for example a small tmpfs), created when missing.
+    explicit DetectionHarness(const QString &volumeRoot);
 
     // The first device of the built-in scenario: "r", type 15, build 230020, map 1200.
     static QJsonObject defaultDevice();
@@ -44,11 +46,20 @@ public:
     DeviceManager *window() const;
     QString dataDir() const { return m_environment->dataDir(); }
 
-    // The objects of a started manager, the volume measured as totalBytes, and the
+    // Lines added to qzm.ini by start().
+    QString extraIni;
+
+    // The objects of a started manager, the volume measured as totalBytes (0: measured by
+    // the system, as the real volume is), and the
     // descriptors of the start-up requests received, resting on the detection page.
     bool start(qint64 totalBytes = smallVolume);
     // "Lancer la détection", then wait until nothing is in flight and the engine rests.
+    // With holdUpdates the workflow stops at 3/0, before any download or copy, so that the
+    // decision can be looked at; without it the updates run to their end.
     bool detect();
+    bool holdUpdates = true;
+    // Waits until the workflow rests in phase 6 with nothing in flight.
+    bool waitUntilResting(int timeoutMs = 30000);
 
     // A file in the download directory (the data directory).
     void download(const QString &name, const QByteArray &bytes) const;

@@ -2,6 +2,7 @@
 // positions it does not know, and clicks that arrive while a step is running.
 #include "app/appcontext.h"
 #include "device/devicezu.h"
+#include "download/downloadmanager.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "testenvironment.h"
@@ -260,6 +261,8 @@ void TestEngine::updateButtonsAskForTheUpdate()
     WindowDriver driver(window);
     Resource *resource = program ? context.programResource : context.geoMapResource;
     resource->setUpdateState(UpdateAvailable);
+    // The slot is looked at, not the download that would follow.
+    context.downloadManager->holdBeforeChoosing = true;
     driver.button(button)->show();
     driver.button(button)->setEnabled(true);
     driver.click(button);

@@ -507,6 +507,36 @@ Contactez le support au 0 899 555 014</source>
 Contact support on 0 899 555 014</translation>
     </message>
     <message>
+        <source>La nouvelle version de QuorvelZuManager n&apos;a pas été lancée : le fichier téléchargé est endommagé.
+Il est conservé dans %1</source>
+        <translation>The new version of QuorvelZuManager was not started: the downloaded file is damaged.
+It is kept in %1</translation>
+    </message>
+    <message>
+        <source>La nouvelle version de QuorvelZuManager n&apos;a pas été lancée : son origine n&apos;a pas pu être vérifiée (%1).
+Le fichier téléchargé est conservé dans %2</source>
+        <translation>The new version of QuorvelZuManager was not started: its origin could not be verified (%1).
+The downloaded file is kept in %2</translation>
+    </message>
+    <message>
+        <source>aucune clé de vérification n&apos;est configurée</source>
+        <translation>no verification key is configured</translation>
+    </message>
+    <message>
+        <source>signature introuvable</source>
+        <translation>signature not found</translation>
+    </message>
+    <message>
+        <source>signature invalide</source>
+        <translation>invalid signature</translation>
+    </message>
+    <message>
+        <source>La nouvelle version de QuorvelZuManager n&apos;a pas pu être démarrée.
+Le fichier téléchargé est conservé dans %1</source>
+        <translation>The new version of QuorvelZuManager could not be started.
+The downloaded file is kept in %1</translation>
+    </message>
+    <message>
         <source>La version actuelle du programme ne permet
 pas la mise à jour de la cartographie.</source>
         <translation>The current software version does not allow
@@ -675,6 +705,321 @@ the maps to be updated.</translation>
 Calcul du temps de traitement en cours</source>
         <translation>%1
 Calculating the processing time</translation>
+    </message>
+    <message>
+        <source>La mise à jour n&apos;est pas disponible pour le moment.
+Veuillez relancer la détection ultérieurement.</source>
+        <translation>The update is not available at the moment.
+Please start the detection again later.</translation>
+    </message>
+    <message>
+        <source>Le programme de votre appareil nécessite une mise à jour spécifique.
+</source>
+        <translation>Your device&apos;s program needs a special update.
+</translation>
+    </message>
+    <message>
+        <source>Durant tout le processus, votre Quorvel affichera l&apos;écran présenté ci-dessous
+</source>
+        <translation>Throughout the process, your Quorvel will show the screen pictured below
+</translation>
+    </message>
+    <message>
+        <source>Veuillez suivre attentivement les instructions sans éteindre l&apos;appareil
+</source>
+        <translation>Please follow the instructions carefully without switching the device off
+</translation>
+    </message>
+    <message>
+        <source>ni quitter QuorvelZuManager 
+
+</source>
+        <translation>or quitting QuorvelZuManager 
+
+</translation>
+    </message>
+    <message>
+        <source>1) Ejectez et déconnectez votre appareil.                              
+</source>
+        <translation>1) Eject and disconnect your device.                                   
+</translation>
+    </message>
+    <message>
+        <source>2) Patientez 5 secondes durant la préparation,                         
+</source>
+        <translation>2) Wait 5 seconds while it prepares,                                   
+</translation>
+    </message>
+    <message>
+        <source>3) Reconnectez votre appareil. vous devez voir apparaitre l’image ci-dessous 
+</source>
+        <translation>3) Reconnect your device. You should see the picture below 
+</translation>
+    </message>
+    <message>
+        <source>4) Attendez qu&apos;il soit reconnu par l&apos;ordinateur                        
+</source>
+        <translation>4) Wait until the computer recognises it                               
+</translation>
+    </message>
+    <message>
+        <source>5) Appuyez sur le bouton &apos;continuer&apos;. La mise à jour commmencera aussitôt 
+</source>
+        <translation>5) Press the &apos;continue&apos; button. The update will start at once 
+</translation>
+    </message>
+    <message>
+        <source>Le nouveau programme va pouvoir s&apos;installer sur votre matériel.
+</source>
+        <translation>The new program can now be installed on your device.
+</translation>
+    </message>
+    <message>
+        <source>Patientez durant le téléchargement et la copie du programme
+</source>
+        <translation>Please wait while the program is downloaded and copied
+</translation>
+    </message>
+    <message>
+        <source>Puis éjectez et déconnectez votre appareil afin
+</source>
+        <translation>Then eject and disconnect your device so
+</translation>
+    </message>
+    <message>
+        <source>que le nouveau programme puisse s&apos;activer</source>
+        <translation>that the new program can activate itself</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadManager</name>
+    <message>
+        <source>Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur</source>
+        <translation>The file to download cannot be saved on your computer</translation>
+    </message>
+    <message>
+        <source>Le fichier à télécharger ne peut pas être sauvé
+sur votre ordinateur</source>
+        <translation>The file to download cannot be saved
+on your computer</translation>
+    </message>
+    <message>
+        <source>Erreur fatale durant le téléchargement:
+ %1
+</source>
+        <translation>Fatal error during the download:
+ %1
+</translation>
+    </message>
+    <message>
+        <source>Appuyez sur continuer pour redémarrer le téléchargement
+</source>
+        <translation>Press continue to restart the download
+</translation>
+    </message>
+    <message>
+        <source>Vous pouvez quittez l&apos;application pour effectuer la mise à jour ultérieurement
+</source>
+        <translation>You can quit the application and update later
+</translation>
+    </message>
+    <message>
+        <source>Le fichier téléchargé présente des erreurs:
+%1
+</source>
+        <translation>The downloaded file has errors:
+%1
+</translation>
+    </message>
+    <message>
+        <source>Appuyez sur continuer pour recommencer le téléchargement
+</source>
+        <translation>Press continue to download again
+</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;accéder à l&apos;appareil veuillez recommencer toute l&apos;opération</source>
+        <translation>The device cannot be reached, please start the whole operation again</translation>
+    </message>
+    <message>
+        <source>Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur
+Un fichier du même nom est peut-etre ouvert dans une autre application</source>
+        <translation>The file to download cannot be saved on your computer
+A file of the same name may be open in another application</translation>
+    </message>
+    <message>
+        <source>Téléchargement du document en cours</source>
+        <translation>Downloading the document</translation>
+    </message>
+    <message>
+        <source>Espace insuffisant pour terminer la copie du fichier sur l&apos;appareil
+</source>
+        <translation>Not enough space to finish copying the file to the device
+</translation>
+    </message>
+    <message>
+        <source>Espace insuffisant pour copier le fichier sur l&apos;appareil
+</source>
+        <translation>Not enough space to copy the file to the device
+</translation>
+    </message>
+    <message>
+        <source>Supprimez les fichiers inutiles dans le dossier Exchange ou les sous-dossiers.
+</source>
+        <translation>Delete the files you do not need in the Exchange folder or its subfolders.
+</translation>
+    </message>
+    <message>
+        <source>Contactez le support si vous ne savez pas quels fichiers supprimer
+</source>
+        <translation>Contact support if you do not know which files to delete
+</translation>
+    </message>
+    <message>
+        <source>Vous pourrez relancer l&apos;opération après suppression en cliquant sur &apos;continuer&apos;.
+</source>
+        <translation>Once they are deleted you can start the operation again by clicking &apos;continue&apos;.
+</translation>
+    </message>
+    <message>
+        <source>ou abandonner l&apos;opération en cours en cliquant sur &apos;Quitter le manager&apos;.
+</source>
+        <translation>or abandon the current operation by clicking &apos;Quit the manager&apos;.
+</translation>
+    </message>
+    <message>
+        <source>La copie du nouveau logiciel sur l&apos;appareil a échoué
+</source>
+        <translation>Copying the new software to the device failed
+</translation>
+    </message>
+    <message>
+        <source>Vous pouvez ré-exécuter l&apos;opération en cliquant sur &apos;continuer&apos;.
+</source>
+        <translation>You can run the operation again by clicking &apos;continue&apos;.
+</translation>
+    </message>
+    <message>
+        <source>Contactez le support en cas d&apos;échecs répétés&apos;</source>
+        <translation>Contact support if it keeps failing</translation>
+    </message>
+    <message>
+        <source>L&apos;appareil est devenu innaccessible.
+</source>
+        <translation>The device can no longer be reached.
+</translation>
+    </message>
+    <message>
+        <source>Veuillez vérifier votre connexion et relancer la détection.
+</source>
+        <translation>Please check the connection and start the detection again.
+</translation>
+    </message>
+    <message>
+        <source>Contactez le support en cas d&apos;échecs répétés&apos;.</source>
+        <translation>Contact support if it keeps failing.</translation>
+    </message>
+    <message>
+        <source>Retirez votre périphérique en toute sécurité puis laissez-le se réinitialiser
+</source>
+        <translation>Safely remove your device, then let it restart
+</translation>
+    </message>
+    <message>
+        <source>jusqu&apos;à entendre « Quorvel, la route en toute sécurité ».</source>
+        <translation>until you hear « Quorvel, la route en toute sécurité ».</translation>
+    </message>
+    <message>
+        <source>Veuillez effectuer la mise à jour de la cartographie
+</source>
+        <translation>Please update the maps
+</translation>
+    </message>
+    <message>
+        <source>si vous disposez du temps nécessaire (20 à 40 mn),
+</source>
+        <translation>if you have the time it takes (20 to 40 min),
+</translation>
+    </message>
+    <message>
+        <source>puis éjectez et déconnectez votre appareil sans l&apos;éteindre.
+</source>
+        <translation>then eject and disconnect your device without switching it off.
+</translation>
+    </message>
+    <message>
+        <source>Le chargement du nouveau programme est achevé et votre appareil est conforme.
+</source>
+        <translation>The new program has been loaded and your device is compliant.
+</translation>
+    </message>
+    <message>
+        <source>Ejectez et déconnectez l&apos;appareil sans l&apos;éteindre
+</source>
+        <translation>Eject and disconnect the device without switching it off
+</translation>
+    </message>
+    <message>
+        <source>Patientez jusqu&apos;à ce que le programme se réinitialise.
+</source>
+        <translation>Wait until the program restarts.
+</translation>
+    </message>
+    <message>
+        <source>Attention la mise à jour peut prendre jusqu&apos;à 10 mn, soyez patient.
+</source>
+        <translation>Note that the update may take up to 10 min, please be patient.
+</translation>
+    </message>
+    <message>
+        <source>Après le redémarrage complet de l&apos;appareil, reconnectez-le 
+</source>
+        <translation>Once the device has fully restarted, reconnect it 
+</translation>
+    </message>
+    <message>
+        <source>sans l&apos;éteindre puis cliquez sur &apos;relancer la détection&apos;</source>
+        <translation>without switching it off, then click &apos;Start detection again&apos;</translation>
+    </message>
+    <message>
+        <source>Le chargement du nouveau programme est achevé.
+</source>
+        <translation>The new program has been loaded.
+</translation>
+    </message>
+    <message>
+        <source>Reconnectez alors l&apos;apareil pour contrôler la mise a jour et obtenir
+</source>
+        <translation>Then reconnect the device to check the update and obtain
+</translation>
+    </message>
+    <message>
+        <source>un certificat si nécessaire.
+</source>
+        <translation>a certificate if needed.
+</translation>
+    </message>
+    <message>
+        <source>Le chargement du nouveau programme est achevé. Votre appareil est conforme à la législation.
+</source>
+        <translation>The new program has been loaded. Your device complies with the law.
+</translation>
+    </message>
+    <message>
+        <source>Le chargement de la cartographie est achevé.
+</source>
+        <translation>The maps have been loaded.
+</translation>
+    </message>
+    <message>
+        <source>Ejectez et déconnectez votre appareil sans l&apos;éteindre.
+</source>
+        <translation>Eject and disconnect your device without switching it off.
+</translation>
+    </message>
+    <message>
+        <source>Patientez quelques instants que le programme se réinitialise.</source>
+        <translation>Wait a moment for the program to restart.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,262 @@
+// Measures, in one run on this machine, the download engine against curl (a 200 MB package in
+// 10 MB parts from qzm-sim on the loopback), the copy to a volume folder against cp + sync, and
+// the MD5 check of 1 GB against md5sum; prints each ratio and the peak resident memory of the
+// download above the idle size.
+//
+//     bench_transfer QZM_SIM_PROGRAM WORK_FOLDER
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "download/downloadmanager.h"
+#include "download/resource.h"
+#include "simscenario.h"
+#include "testenvironment.h"
+#include "ui/devicemanager.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const qint64 packageSize = 200LL * 1000 * 1000;
+const qint64 partSize = 10LL * 1000 * 1000;
+const qint64 digestSize = 1000LL * 1000 * 1000;
+const int rounds = 2;
+
+// A /proc/self/status value in bytes (VmRSS, VmHWM).
+qint64 statusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Best time of the rounds, in milliseconds.
+qint64 best(const std::function<qint64()> &run)
+{
+    qint64 fastest = -1;
+    for (int i = 0; i < rounds; ++i) {
+        const qint64 ms = run();
+        if (ms < 0)
+            return -1;
+        if (fastest < 0 || ms < fastest)
+            fastest = ms;
+    }
+    return fastest;
+}
+
+qint64 runCommand(const QString &program, const QStringList &arguments)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        return -1;
+    }
+    return clock.elapsed();
+}
+
+void dropCaches()
+{
+    QProcess::execute(QStringLiteral("sync"), {});
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (drop.open(QIODevice::WriteOnly))
+        drop.write("3");
+}
+
+void report(const char *what, qint64 oursMs, qint64 theirsMs, const char *baseline, double floor)
+{
+    const double ratio = oursMs > 0 ? double(theirsMs) / double(oursMs) : 0.0;
+    std::printf("%-34s ours %6lld ms   %-9s %6lld ms   ratio %.2f (at least %.2f) %s\n", what,
+                static_cast<long long>(oursMs), baseline, static_cast<long long>(theirsMs), ratio, floor,
+                ratio >= floor ? "ok" : "BELOW");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_transfer QZM_SIM_PROGRAM WORK_FOLDER\n");
+        return 2;
+    }
+    const QString simProgram = QString::fromLocal8Bit(argv[1]);
+    const QDir work(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(work.path());
+
+    // The simulator offers the program as 200 MB in parts of 10 MB.
+    QJsonObject scenario = QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
+    QJsonObject resources = scenario.value(QStringLiteral("resources")).toObject();
+    QJsonObject zu = resources.value(QStringLiteral("p")).toObject();
+    QJsonObject program = zu.value(QStringLiteral("program")).toObject();
+    program.insert(QStringLiteral("size"), packageSize);
+    program.insert(QStringLiteral("part_size"), partSize);
+    zu.insert(QStringLiteral("program"), program);
+    resources.insert(QStringLiteral("p"), zu);
+    scenario.insert(QStringLiteral("resources"), resources);
+    QFile scenarioFile(work.filePath(QStringLiteral("scenario.json")));
+    if (!scenarioFile.open(QIODevice::WriteOnly))
+        return 1;
+    scenarioFile.write(QJsonDocument(scenario).toJson());
+    scenarioFile.close();
+
+    QProcess sim;
+    sim.start(simProgram, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scenario"),
+                            scenarioFile.fileName() });
+    if (!sim.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "qzm-sim did not start\n");
+        return 1;
+    }
+    const QString base = QString::fromLatin1(sim.readLine()).trimmed().section(QLatin1Char(' '), 2);
+    const QString partsUrl = base + QStringLiteral("/downloads/program/p/230100");
+    const int parts = int(packageSize / partSize);
+
+    // curl fetching the same parts into files.
+    const QString curlFolder = work.filePath(QStringLiteral("curl"));
+    QDir().mkpath(curlFolder);
+    QStringList curlArguments { QStringLiteral("-s"), QStringLiteral("--fail") };
+    for (int i = 0; i < parts; ++i) {
+        const QString name = QStringLiteral("part%1").arg(i, 2, 10, QLatin1Char('0'));
+        curlArguments << partsUrl + QLatin1Char('/') + name << QStringLiteral("-o") << curlFolder + QLatin1Char('/') + name;
+    }
+    const qint64 curlMs = best([&] { return runCommand(QStringLiteral("curl"), curlArguments); });
+    QCryptographicHash whole(QCryptographicHash::Md5);
+    for (int i = 0; i < parts; ++i) {
+        QFile part(curlFolder + QStringLiteral("/part%1").arg(i, 2, 10, QLatin1Char('0')));
+        if (part.open(QIODevice::ReadOnly))
+            whole.addData(&part);
+    }
+    const QByteArray md5 = whole.result().toHex();
+    QDir(curlFolder).removeRecursively();
+
+    TestEnvironment environment(TestEnvironment::WithWindow);
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    DownloadManager *downloads = context.downloadManager;
+    Resource *resource = context.programResource;
+    resource->file_name = QStringLiteral("Cx_u_230100.tar");
+    resource->size = packageSize;
+    resource->part_size = partSize;
+    resource->downloadUrl = partsUrl;
+    resource->md5 = md5;
+    resource->downloadFile.setFileName(work.filePath(resource->file_name));
+    downloads->current = resource;
+
+    // The engine's own download, part after part, ending with its MD5 check.
+    qint64 idle = 0;
+    qint64 peak = 0;
+    const qint64 oursMs = best([&] {
+        window->phase = 3;
+        window->step = 100;
+        // A hold keeps the engine from copying; the parts are asked for here.
+        window->pendingRequest = 1;
+        idle = statusBytes("VmRSS");
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        downloads->startDownload();
+        for (;;) {
+            while (window->pendingRequest > 1)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (window->step != 160)
+                break;
+            downloads->nextPart();
+        }
+        const qint64 ms = clock.elapsed();
+        peak = qMax(peak, statusBytes("VmHWM") - idle);
+        if (window->step != 200) {
+            std::fprintf(stderr, "download ended at step %d\n", window->step);
+            return qint64(-1);
+        }
+        return ms;
+    });
+    sim.kill();
+    sim.waitForFinished();
+    if (oursMs < 0 || curlMs < 0)
+        return 1;
+
+    // Copy of the package onto a volume folder, flushed to stable storage.
+    const QString volume = work.filePath(QStringLiteral("volume"));
+    QDir().mkpath(volume);
+    context.device->volumeRoot = volume;
+    context.device->sdCardSlow = false;
+    resource->deviceDir.setPath(volume);
+    const QString target = volume + QLatin1Char('/') + resource->file_name;
+    const qint64 cpMs = best([&] {
+        QFile::remove(target);
+        dropCaches();
+        return runCommand(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"),
+                                                   resource->downloadFile.fileName(), target });
+    });
+    const qint64 copyMs = best([&] {
+        QFile::remove(target);
+        dropCaches();
+        window->phase = 3;
+        window->step = 200;
+        QElapsedTimer clock;
+        clock.start();
+        downloads->startCopy();
+        const qint64 ms = clock.elapsed();
+        if (window->step != 900) {
+            std::fprintf(stderr, "copy ended at step %d\n", window->step);
+            return qint64(-1);
+        }
+        return ms;
+    });
+    QFile::remove(target);
+
+    // MD5 of 1 GB, read from the same file by both.
+    const QString big = work.filePath(QStringLiteral("digest.bin"));
+    {
+        QFile file(big);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        const QByteArray block(1 << 20, '\x5a');
+        for (qint64 written = 0; written < digestSize; written += block.size())
+            file.write(block.constData(), qMin<qint64>(block.size(), digestSize - written));
+    }
+    const qint64 md5sumMs = best([&] { return runCommand(QStringLiteral("md5sum"), { big }); });
+    resource->downloadFile.setFileName(big);
+    const qint64 verifyMs = best([&] {
+        QElapsedTimer clock;
+        clock.start();
+        resource->verifyMd5(0);
+        return clock.elapsed();
+    });
+    QFile::remove(big);
+    QFile::remove(work.filePath(resource->file_name));
+
+    std::printf("\n");
+    report("download 200 MB in 10 MB parts", oursMs, curlMs, "curl", 0.8);
+    report("copy 200 MB to a volume + flush", copyMs, cpMs, "cp+sync", 0.9);
+    report("MD5 of 1 GB", verifyMs, md5sumMs, "md5sum", 0.9);
+    const double peakMb = double(peak) / 1e6;
+    const double limitMb = double(partSize + 64LL * 1000 * 1000) / 1e6;
+    std::printf("%-34s %.1f MB above idle (%.1f MB idle), limit %.1f MB %s\n", "peak memory of the download", peakMb,
+                double(idle) / 1e6, limitMb, peakMb < limitMb ? "ok" : "ABOVE");
+    return 0;
+}

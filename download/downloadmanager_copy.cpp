@@ -1,0 +1,393 @@
+// Copy of a downloaded package onto the device volume, and the end of an installation.
+#include "download/downloadmanager.h"
+
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "device/os.h"
+#include "download/resource.h"
+#include "server/adminserver.h"
+#include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+DeviceManager *window()
+{
+    return appContext().window;
+}
+
+void showMessage(const QString &text, int kind = 0)
+{
+    if (DeviceManager *w = window())
+        w->displayMessage(text, kind, false, false);
+}
+
+bool isInside(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+} // namespace
+
+void DownloadManager::removeInstalledFile()
+{
+    QFile &installed = current->installedFile;
+    if (!installed.fileName().isEmpty() && installed.exists()) {
+        installed.close();
+        installed.remove();
+    }
+}
+
+bool DownloadManager::bindDeviceFileInVolume()
+{
+    const QString volumeRoot = appContext().device->volumeRoot;
+    const QString rootPath = QFileInfo(volumeRoot).canonicalFilePath();
+    if (volumeRoot.isEmpty() || rootPath.isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(current->deviceDir.absolutePath());
+    if (!QFileInfo(folder).isDir()) {
+        // The map folder is created when missing, only below the volume root.
+        if (!isInside(folder, QDir::cleanPath(QFileInfo(volumeRoot).absoluteFilePath())) || !QDir().mkpath(folder))
+            return false;
+    }
+    // A folder that is a symbolic link must still lead into the volume.
+    const QString folderPath = QFileInfo(folder).canonicalFilePath();
+    if (folderPath.isEmpty() || !isInside(folderPath, rootPath))
+        return false;
+    current->deviceFile.close();
+    current->deviceFile.setFileName(folderPath + QLatin1Char('/') + current->file_name);
+    const QFileInfo target(current->deviceFile.fileName());
+    if (target.isSymLink() && !isInside(target.canonicalFilePath(), rootPath))
+        return false;
+    return true;
+}
+
+void DownloadManager::showCopySpaceError(bool resuming)
+{
+    const QString first = resuming ? tr("Espace insuffisant pour terminer la copie du fichier sur l'appareil\n")
+                                   : tr("Espace insuffisant pour copier le fichier sur l'appareil\n");
+    showMessage(first + tr("Supprimez les fichiers inutiles dans le dossier Exchange ou les sous-dossiers.\n")
+                    + tr("Contactez le support si vous ne savez pas quels fichiers supprimer\n")
+                    + tr("Vous pourrez relancer l'opération après suppression en cliquant sur 'continuer'.\n")
+                    + tr("ou abandonner l'opération en cours en cliquant sur 'Quitter le manager'.\n"),
+                2);
+    setStep(901);
+}
+
+void DownloadManager::startCopy()
+{
+    const AppContext &context = appContext();
+    DeviceManager *w = window();
+    removeInstalledFile();
+    if (!bindDeviceFileInVolume()) {
+        failCopyWrite();
+        return;
+    }
+    context.os->readDiskSpace(context.device->volumeRoot);
+    current->downloadedBytes = QFileInfo(current->downloadFile.fileName()).size();
+    if (context.os->freeBytesAvailable < current->downloadedBytes) {
+        showCopySpaceError(false);
+        return;
+    }
+    if (w) {
+        w->displayMessage(QString(), 0, false, false);
+        w->displayAlert(0, 3, true, false);
+    }
+    copiedBytes = 0;
+    rateStartBytes = 0;
+    if (!current->deviceFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        failCopyWrite();
+        return;
+    }
+    copyToDevice();
+}
+
+void DownloadManager::resumeCopy()
+{
+    const AppContext &context = appContext();
+    DeviceManager *w = window();
+    // A throttled copy always starts again from the beginning.
+    if (context.device->sdCardSlow && current == context.programResource) {
+        startCopy();
+        return;
+    }
+    if (!bindDeviceFileInVolume()) {
+        failCopyWrite();
+        return;
+    }
+    context.os->readDiskSpace(context.device->volumeRoot);
+    current->downloadedBytes = QFileInfo(current->downloadFile.fileName()).size();
+    const QFileInfo onDevice(current->deviceFile.fileName());
+    qint64 present = onDevice.isFile() ? onDevice.size() : 0;
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    if (present > current->downloadedBytes) {
+        // Longer than the package: nothing of it can be trusted.
+        present = 0;
+        mode = QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
+    }
+    if (context.os->freeBytesAvailable < current->downloadedBytes - present) {
+        showCopySpaceError(true);
+        return;
+    }
+    if (w) {
+        w->displayMessage(QString(), 0, false, false);
+        w->displayAlert(0, 3, true, false);
+    }
+    if (!current->deviceFile.open(mode)) {
+        failCopyWrite();
+        return;
+    }
+    // The copy continues exactly after the bytes already on the device, whole chunks or not.
+    copiedBytes = present;
+    rateStartBytes = present;
+    copyToDevice();
+}
+
+void DownloadManager::copyToDevice()
+{
+    const AppContext &context = appContext();
+    DeviceManager *w = window();
+    QFile &source = current->downloadFile;
+    QFile &target = current->deviceFile;
+    source.close();
+    if (!source.open(QIODevice::ReadOnly) || (copiedBytes > 0 && !source.seek(copiedBytes))) {
+        failCopySource(source.errorString());
+        return;
+    }
+    if (w) {
+        w->clearTransferLabels();
+        w->setProgressValue(0);
+    }
+    timer.restart();
+
+    const qint64 size = current->size;
+    const bool throttled = context.device->sdCardSlow && current == context.programResource;
+    double delay = throttled ? 1300 : 0;
+    double slept = 0;
+    double calibration = 0;
+    qint64 position = copiedBytes;
+    int writes = 0;
+
+    while (size > 0 && position < size) {
+        const qint64 count = source.read(m_copyBuffer.data(), qMin<qint64>(copyChunkSize, size - position));
+        if (count <= 0) {
+            // The download file ends before the package does, or cannot be read.
+            failCopySource(count < 0 ? source.errorString()
+                                     : QStringLiteral("%1 bytes of %2 could be read").arg(position).arg(size));
+            return;
+        }
+        position += count;
+        if (target.write(m_copyBuffer.constData(), count) != count || !target.flush()) {
+            failCopyWrite();
+            return;
+        }
+        copiedBytes += count;
+        ++writes;
+
+        const double percent = double(position) * 100.0 / double(size);
+        if (w)
+            w->setProgressValue(int(percent));
+        const qint64 elapsed = copyElapsedMs();
+        const qint64 sinceDetection = detectionElapsedMs();
+        // A slow card is spread over the fifteen minutes that follow the detection.
+        if (delay > 0 && sinceDetection <= 899999 && position < size) {
+            if (writes <= 5)
+                delay = 1300;
+            else
+                delay = ((900000.0 - double(sinceDetection)) - (calibration - (double(elapsed) - slept)))
+                    / (double(size - copiedBytes) / double(copyChunkSize));
+            if (delay >= 1)
+                copyPause(int(qMin(delay, 900000.0)));
+            slept += delay;
+        }
+        if (writes == 5 && throttled)
+            calibration = (double(elapsed) - 6500.0) * double(size) / (5.0 * double(copyChunkSize));
+        if (writes >= 5 && copiedBytes > rateStartBytes && w)
+            w->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
+                                    float(percent), elapsed);
+        QCoreApplication::processEvents();
+    }
+
+    // Said to be on the device only once it is on stable storage and reads back right.
+    const bool synced = syncDeviceFile();
+    target.close();
+    source.close();
+    if (!synced) {
+        failCopyWrite();
+        return;
+    }
+    if (!current->verifyMd5(1)) {
+        // The next attempt must write every byte again.
+        target.remove();
+        if (!current->verifyMd5(0)) {
+            // The package on the computer is at fault: it is fetched again.
+            source.remove();
+            failCopySource(QStringLiteral("MD5"));
+            return;
+        }
+        showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
+                    + tr("Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n")
+                    + tr("Contactez le support en cas d'échecs répétés'"));
+        setStep(901);
+        return;
+    }
+    setStep(900);
+}
+
+bool DownloadManager::syncDeviceFile()
+{
+    QFile &target = current->deviceFile;
+    if (!target.isOpen() || !target.flush())
+        return false;
+    const int handle = target.handle();
+#if defined(Q_OS_WIN)
+    return _commit(handle) == 0;
+#else
+    if (::fsync(handle) != 0)
+        return false;
+#if defined(POSIX_FADV_DONTNEED)
+    // The check that follows reads the device, not what the computer still holds in memory.
+    ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
+#endif
+    return true;
+#endif
+}
+
+void DownloadManager::failCopySource(const QString &description)
+{
+    current->deviceFile.close();
+    current->downloadFile.close();
+    showMessage(tr("Le fichier téléchargé présente des erreurs:\n%1\n").arg(description)
+                + tr("Appuyez sur continuer pour recommencer le téléchargement\n")
+                + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n"));
+    // "Continuer" fetches the package again.
+    current->setUpdateState(DownloadIncomplete);
+    retryMode = 1;
+    setStep(901);
+}
+
+void DownloadManager::failCopyWrite()
+{
+    current->deviceFile.close();
+    current->downloadFile.close();
+    if (appContext().os->detectDevice()) {
+        showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
+                    + tr("Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n")
+                    + tr("Contactez le support en cas d'échecs répétés'"));
+        setStep(901);
+        return;
+    }
+    showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
+                + tr("L'appareil est devenu innaccessible.\n")
+                + tr("Veuillez vérifier votre connexion et relancer la détection.\n")
+                + tr("Contactez le support en cas d'échecs répétés'."));
+    setPosition(1, 0);
+}
+
+// ---- End of an installation ----
+
+void DownloadManager::finishUpdate()
+{
+    const AppContext &context = appContext();
+    DeviceManager *w = window();
+    DeviceZu *device = context.device;
+    Resource *program = context.programResource;
+    if (w)
+        w->hideTransferLabels();
+    retryMode = 0;
+    bool eject = false;
+
+    if (current->name == QLatin1String("program")) {
+        const QString reset = tr("Retirez votre périphérique en toute sécurité puis laissez-le se réinitialiser\n")
+            + tr("jusqu'à entendre « Quorvel, la route en toute sécurité ».");
+        const QString mapLines = context.geoMapResource->updateState == UpdateAvailable
+            ? tr("Veuillez effectuer la mise à jour de la cartographie\n")
+                + tr("si vous disposez du temps nécessaire (20 à 40 mn),\n")
+                + tr("puis éjectez et déconnectez votre appareil sans l'éteindre.\n")
+            : QString();
+        QString text = QStringLiteral("");
+        if (device->status == QLatin1String("#")) {
+            if (w)
+                w->askForRedetection();
+            text = tr("Le chargement du nouveau programme est achevé et votre appareil est conforme.\n")
+                + tr("Ejectez et déconnectez l'appareil sans l'éteindre\n")
+                + tr("Patientez jusqu'à ce que le programme se réinitialise.\n")
+                + tr("Attention la mise à jour peut prendre jusqu'à 10 mn, soyez patient.\n")
+                + tr("Après le redémarrage complet de l'appareil, reconnectez-le \n")
+                + tr("sans l'éteindre puis cliquez sur 'relancer la détection'");
+            eject = true;
+        } else {
+            if (device->certificateState == 0 && current->build_number > 230016)
+                device->certificateState = 1;
+            switch (device->certificateState) {
+            case 0:
+                text = tr("Le chargement du nouveau programme est achevé.\n") + mapLines + reset;
+                eject = true;
+                break;
+            case 1:
+                if (w)
+                    w->askForRedetection();
+                text = tr("Le chargement du nouveau programme est achevé.\n") + reset + QLatin1Char('\n')
+                    + tr("Reconnectez alors l'apareil pour contrôler la mise a jour et obtenir\n")
+                    + tr("un certificat si nécessaire.\n");
+                eject = true;
+                break;
+            case 2:
+            case 3:
+            case 4:
+                text = tr("Le chargement du nouveau programme est achevé. Votre appareil est conforme à la "
+                          "législation.\n")
+                    + mapLines + reset;
+                eject = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (device->deviceId != 0 && current->build_number > 0 && context.adminServer)
+            context.adminServer->setBuildNumber(device->deviceId, current->build_number, 0);
+        if (MessagesManager *messages = context.messages) {
+            messages->clear();
+            messages->kind = 1;
+            messages->leftAligned = true;
+            messages->display(text);
+        }
+    } else if (current->name == QLatin1String("geo_map")) {
+        if (current->build_number > 0 && context.adminServer)
+            context.adminServer->setBuildNumber(device->deviceId, 0, current->build_number);
+        if (program->updateState == UpdateAvailable) {
+            // The program on offer follows in the same run, without a click.
+            program->setUpdateState(UpdateMandatory);
+            if (w)
+                ++w->pendingUpdates;
+        } else {
+            QString text = tr("Le chargement de la cartographie est achevé.\n");
+            if ((!program->installedFile.fileName().isEmpty() && program->installedFile.exists())
+                || program->updateState == UpToDate) {
+                text += tr("Ejectez et déconnectez votre appareil sans l'éteindre.\n")
+                    + tr("Patientez quelques instants que le programme se réinitialise.")
+                    + tr("Attention la mise à jour peut prendre jusqu'à 10 mn, soyez patient.\n");
+                eject = true;
+            }
+            showMessage(text);
+        }
+    }
+
+    if (eject && w)
+        w->displayAlert(1, 3, true, false);
+    current->installedBuild = current->build_number;
+    current->setUpdateState(OnDevice);
+    if (w)
+        w->refreshResourceStatus(current->name);
+}

@@ -1,0 +1,455 @@
+// The download engine on its own: the pauses of a throttled copy through its clock, the
+// read-back check of the device file, resumed copies that do not end on a chunk, the end
+// of an installation by certificate state, and the certificate document download.
+#include "app/appcontext.h"
+#include "device/devicezu.h"
+#include "device/fixedrootsplatform.h"
+#include "device/os.h"
+#include "download/document.h"
+#include "download/downloadmanager.h"
+#include "download/resource.h"
+#include "fixturevolume.h"
+#include "recordinghttpserver.h"
+#include "testenvironment.h"
+#include "ui/devicemanager.h"
+#include "utf8text.h"
+#include "windowdriver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+class TestDownloadEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void throttledPauses_data();
+    void throttledPauses();
+    void readBackMismatch_data();
+    void readBackMismatch();
+    void resumedCopyEndsInsideAChunk();
+    void mapFolderLeadingOutside();
+    void unreadableDownloadFile();
+    void programInstalledTexts_data();
+    void programInstalledTexts();
+    void mapInstalledTexts_data();
+    void mapInstalledTexts();
+    void documentDownload_data();
+    void documentDownload();
+    void documentHeldOpenElsewhere();
+    void transferFigures();
+};
+
+namespace {
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+QByteArray md5Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+// A downloaded package in the data directory of a fresh manager, ready to be copied onto a
+// device volume (position 3/200).
+struct CopyFixture
+{
+    explicit CopyFixture(const QString &typeWord, qint64 size)
+        : bytes(randomBytes(size))
+    {
+        AppContext &context = appContext();
+        window = context.window;
+        downloads = context.downloadManager;
+        context.device->volumeRoot = volume.root();
+        context.device->deviceId = 0;
+        context.os->setVolumePlatform(std::make_unique<FixedRootsPlatform>(QStringList { volume.root() }));
+        resource = typeWord == QLatin1String("program") ? context.programResource : context.geoMapResource;
+        resource->file_name = typeWord == QLatin1String("program") ? QStringLiteral("Cx_u_230100.tar")
+                                                                     : QStringLiteral("FR-1300-p.stm");
+        resource->size = size;
+        resource->md5 = md5Hex(bytes);
+        resource->build_number = 230100;
+        resource->deviceDir.setPath(typeWord == QLatin1String("program") ? volume.root()
+                                                                          : volume.path(QStringLiteral("maps")));
+        resource->downloadFile.setFileName(context.dataDir + QLatin1Char('/') + resource->file_name);
+        QFile file(resource->downloadFile.fileName());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        downloads->current = resource;
+        window->phase = 3;
+        window->step = 200;
+    }
+
+    QString devicePath() const
+    {
+        return resource->deviceDir.absoluteFilePath(resource->file_name);
+    }
+
+    TestEnvironment environment;
+    FixtureVolume volume;
+    QByteArray bytes;
+    DeviceManager *window = nullptr;
+    DownloadManager *downloads = nullptr;
+    Resource *resource = nullptr;
+};
+
+} // namespace
+
+void TestDownloadEngine::throttledPauses_data()
+{
+    QTest::addColumn<QString>("typeWord");
+    QTest::addColumn<bool>("slowCard");
+    // Milliseconds between the detection and the start of the copy.
+    QTest::addColumn<qint64>("sinceDetection");
+    QTest::addColumn<QList<int>>("pauses");
+
+    // Ten chunks, 100 ms each: 1300 ms after each of the first five, then the time left to
+    // the fifteen minutes spread evenly over the chunks that remain (none after the last).
+    QTest::newRow("slow card, program") << QStringLiteral("program") << true << qint64(60000)
+                                        << QList<int> { 1300, 1300, 1300, 1300, 1300, 208775, 208775, 208775, 208775 };
+    QTest::newRow("fifteen minutes over") << QStringLiteral("program") << true << qint64(900000) << QList<int>();
+    QTest::newRow("slow card, map") << QStringLiteral("geo_map") << true << qint64(60000) << QList<int>();
+    QTest::newRow("normal card") << QStringLiteral("program") << false << qint64(60000) << QList<int>();
+}
+
+void TestDownloadEngine::throttledPauses()
+{
+    QFETCH(QString, typeWord);
+    QFETCH(bool, slowCard);
+    QFETCH(qint64, sinceDetection);
+    QFETCH(QList<int>, pauses);
+
+    CopyFixture fixture(typeWord, 2000000);
+    appContext().device->sdCardSlow = slowCard;
+    // A clock that moves 100 ms per chunk written and by every pause taken.
+    qint64 now = 0;
+    QList<int> taken;
+    fixture.downloads->copyElapsedMs = [&now] { return now += 100; };
+    fixture.downloads->detectionElapsedMs = [&now, sinceDetection] { return sinceDetection + now; };
+    fixture.downloads->copyPause = [&now, &taken](int ms) {
+        taken << ms;
+        now += ms;
+    };
+    fixture.downloads->startCopy();
+
+    QCOMPARE(taken, pauses);
+    QCOMPARE(fixture.window->step, 900);
+    QFile copied(fixture.devicePath());
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), fixture.bytes);
+}
+
+void TestDownloadEngine::readBackMismatch_data()
+{
+    QTest::addColumn<bool>("deviceAtFault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("retryMode");
+
+    QTest::newRow("device changes the bytes written")
+        << true
+        << utf8("La copie du nouveau logiciel sur l'appareil a échoué\n"
+                "Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n"
+                "Contactez le support en cas d'échecs répétés'")
+        << 2;
+    QTest::newRow("package on the computer is bad")
+        << false
+        << utf8("Le fichier téléchargé présente des erreurs:\nMD5\n"
+                "Appuyez sur continuer pour recommencer le téléchargement\n"
+                "Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n")
+        << 1;
+}
+
+void TestDownloadEngine::readBackMismatch()
+{
+    QFETCH(bool, deviceAtFault);
+    QFETCH(QString, text);
+    QFETCH(int, retryMode);
+
+    CopyFixture fixture(QStringLiteral("program"), 450000);
+    fixture.downloads->retryMode = 2;
+    if (deviceAtFault) {
+        // Once the first chunk is written, the card changes it.
+        QTimer::singleShot(0, [&fixture] {
+            QFile written(fixture.devicePath());
+            if (written.open(QIODevice::ReadWrite))
+                written.write("XXXX");
+        });
+    } else {
+        fixture.resource->md5 = md5Hex("another package");
+    }
+    fixture.downloads->startCopy();
+
+    QCOMPARE(fixture.window->step, 901);
+    // Nothing is left that could pass for the package.
+    QVERIFY(!QFile::exists(fixture.devicePath()));
+    QCOMPARE(QFile::exists(fixture.resource->downloadFile.fileName()), deviceAtFault);
+    QCOMPARE(fixture.downloads->retryMode, retryMode);
+    QCOMPARE(WindowDriver(fixture.window).text(QStringLiteral("l_messages")), text);
+}
+
+void TestDownloadEngine::resumedCopyEndsInsideAChunk()
+{
+    CopyFixture fixture(QStringLiteral("geo_map"), 1000000);
+    // A write cut short by a removed card: not a whole number of chunks.
+    fixture.volume.withFile(QStringLiteral("maps/FR-1300-p.stm"), fixture.bytes.left(333333));
+    fixture.window->step = 250;
+    fixture.downloads->resumeCopy();
+
+    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(fixture.downloads->copiedBytes, qint64(1000000));
+    QCOMPARE(fixture.volume.readFile(QStringLiteral("maps/FR-1300-p.stm")), fixture.bytes);
+}
+
+void TestDownloadEngine::mapFolderLeadingOutside()
+{
+    CopyFixture fixture(QStringLiteral("geo_map"), 1000);
+    fixture.volume.withIdentity("ICCID=1;IMEI=2;BUILD=230100\n");
+    // "maps" is a link to a folder beside the volume.
+    const QString outside = fixture.environment.makeFolder(QStringLiteral("outside"));
+    QVERIFY(QFile::link(outside, fixture.volume.path(QStringLiteral("maps"))));
+    fixture.downloads->startCopy();
+
+    QCOMPARE(fixture.window->step, 901);
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList());
+}
+
+void TestDownloadEngine::unreadableDownloadFile()
+{
+    CopyFixture fixture(QStringLiteral("program"), 450000);
+    QVERIFY(QFile::remove(fixture.resource->downloadFile.fileName()));
+    fixture.downloads->retryMode = 2;
+    fixture.downloads->startCopy();
+
+    // Never a finished copy: the download is made again with "Continuer".
+    QCOMPARE(fixture.window->step, 901);
+    QCOMPARE(fixture.downloads->retryMode, 1);
+    QCOMPARE(fixture.resource->updateState, int(DownloadIncomplete));
+    QVERIFY(WindowDriver(fixture.window)
+                .text(QStringLiteral("l_messages"))
+                .startsWith(utf8("Le fichier téléchargé présente des erreurs:\n")));
+}
+
+void TestDownloadEngine::programInstalledTexts_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("certificateState");
+    QTest::addColumn<int>("buildNumber");
+    QTest::addColumn<bool>("mapOnOffer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("eject");
+    QTest::addColumn<int>("certificateAfter");
+
+    const QString reset = utf8("Retirez votre périphérique en toute sécurité puis laissez-le se réinitialiser\n"
+                               "jusqu'à entendre « Quorvel, la route en toute sécurité ».");
+    const QString mapLines = utf8("Veuillez effectuer la mise à jour de la cartographie\n"
+                                  "si vous disposez du temps nécessaire (20 à 40 mn),\n"
+                                  "puis éjectez et déconnectez votre appareil sans l'éteindre.\n");
+    QTest::newRow("no certificate information")
+        << QStringLiteral("r") << 0 << 230016 << true
+        << utf8("Le chargement du nouveau programme est achevé.\n") + mapLines + reset << true << 0;
+    QTest::newRow("certificate after a compliant program")
+        << QStringLiteral("r") << 0 << 230017 << false
+        << utf8("Le chargement du nouveau programme est achevé.\n") + reset
+            + utf8("\nReconnectez alors l'apareil pour contrôler la mise a jour et obtenir\n"
+                   "un certificat si nécessaire.\n")
+        << true << 1;
+    QTest::newRow("certificate available")
+        << QStringLiteral("r") << 2 << 230100 << false
+        << utf8("Le chargement du nouveau programme est achevé. Votre appareil est conforme à la législation.\n")
+            + reset
+        << true << 2;
+    QTest::newRow("certificate refused") << QStringLiteral("r") << 5 << 230100 << false << QString() << false << 5;
+    QTest::newRow("device not identified")
+        << QStringLiteral("#") << 0 << 230100 << false
+        << utf8("Le chargement du nouveau programme est achevé et votre appareil est conforme.\n"
+                "Ejectez et déconnectez l'appareil sans l'éteindre\n"
+                "Patientez jusqu'à ce que le programme se réinitialise.\n"
+                "Attention la mise à jour peut prendre jusqu'à 10 mn, soyez patient.\n"
+                "Après le redémarrage complet de l'appareil, reconnectez-le \n"
+                "sans l'éteindre puis cliquez sur 'relancer la détection'")
+        << true << 0;
+}
+
+void TestDownloadEngine::programInstalledTexts()
+{
+    QFETCH(QString, status);
+    QFETCH(int, certificateState);
+    QFETCH(int, buildNumber);
+    QFETCH(bool, mapOnOffer);
+    QFETCH(QString, text);
+    QFETCH(bool, eject);
+    QFETCH(int, certificateAfter);
+
+    CopyFixture fixture(QStringLiteral("program"), 1000);
+    DeviceZu *device = appContext().device;
+    device->status = status;
+    device->certificateState = certificateState;
+    fixture.resource->build_number = buildNumber;
+    appContext().geoMapResource->updateState = mapOnOffer ? UpdateAvailable : UpToDate;
+    fixture.downloads->finishUpdate();
+
+    WindowDriver driver(fixture.window);
+    QCOMPARE(driver.text(QStringLiteral("l_messages")), text);
+    QCOMPARE(driver.text(QStringLiteral("l_alert")),
+             eject ? utf8("Attention : avant de débrancher veuillez utiliser la procédure d'éjection de votre "
+                          "ordinateur.\n")
+                   : QString());
+    QCOMPARE(device->certificateState, certificateAfter);
+    QCOMPARE(fixture.resource->updateState, int(ProgramCopied));
+    QCOMPARE(fixture.resource->installedBuild, buildNumber);
+}
+
+void TestDownloadEngine::mapInstalledTexts_data()
+{
+    QTest::addColumn<int>("programState");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pendingUpdates");
+
+    QTest::newRow("program up to date")
+        << int(UpToDate)
+        << utf8("Le chargement de la cartographie est achevé.\nEjectez et déconnectez votre appareil sans "
+                "l'éteindre.\nPatientez quelques instants que le programme se réinitialise.Attention la mise à "
+                "jour peut prendre jusqu'à 10 mn, soyez patient.\n")
+        << 0;
+    // The program on offer follows at once, so nothing is said yet.
+    QTest::newRow("program on offer") << int(UpdateAvailable) << QString() << 1;
+    QTest::newRow("program waits for its activation")
+        << int(ProgramCopied) << utf8("Le chargement de la cartographie est achevé.\n") << 0;
+}
+
+void TestDownloadEngine::mapInstalledTexts()
+{
+    QFETCH(int, programState);
+    QFETCH(QString, text);
+    QFETCH(int, pendingUpdates);
+
+    CopyFixture fixture(QStringLiteral("geo_map"), 1000);
+    appContext().programResource->updateState = programState;
+    fixture.downloads->finishUpdate();
+
+    QCOMPARE(WindowDriver(fixture.window).text(QStringLiteral("l_messages")), text);
+    QCOMPARE(fixture.window->pendingUpdates, pendingUpdates);
+    QCOMPARE(appContext().programResource->updateState,
+             programState == UpdateAvailable ? int(UpdateMandatory) : programState);
+}
+
+void TestDownloadEngine::documentDownload_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("complete") << QStringLiteral("pdf") << true << 190;
+    QTest::newRow("not found") << QStringLiteral("404") << false << 210;
+    QTest::newRow("cut short") << QStringLiteral("cut") << false << 210;
+    QTest::newRow("larger than 50 MB") << QStringLiteral("endless") << false << 210;
+    QTest::newRow("local file address") << QStringLiteral("file") << false << 210;
+}
+
+void TestDownloadEngine::documentDownload()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    QFETCH(int, step);
+
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    DownloadManager *downloads = context.downloadManager;
+    RecordingHttpServer server;
+    QVERIFY(server.start());
+    const QByteArray pdf = "%PDF-1.4\n" + randomBytes(200000) + "\n%%EOF\n";
+    if (answer == QLatin1String("pdf"))
+        server.canned = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(pdf.size()) + "\r\n\r\n" + pdf;
+    else if (answer == QLatin1String("404"))
+        server.canned = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    else if (answer == QLatin1String("cut"))
+        server.canned = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(pdf.size()) + "\r\n\r\n"
+            + pdf.left(1000);
+    else if (answer == QLatin1String("endless"))
+        server.behaviour = RecordingHttpServer::Endless;
+
+    // A certificate of an earlier download is there already; it goes only when replaced.
+    context.device->certificateId = 5001;
+    const QString finalPath = context.dataDir + QStringLiteral("/QUORVEL-tessalis-certificat-5001.pdf");
+    QFile earlier(finalPath);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    const QString url = answer == QLatin1String("file") ? QUrl::fromLocalFile(context.dataDir + QStringLiteral("/qzm.ini")).toString()
+                                                          : server.url(QStringLiteral("/certificates/5001.pdf")).toString();
+    downloads->prepareDocument(url, 0, 157000);
+    QCOMPARE(downloads->document->fileName, QStringLiteral("QUORVEL-tessalis-certificat-5001.pdf"));
+    window->phase = 6;
+    window->step = 0;
+    // A hold keeps the engine from running the certificate page's steps after the download.
+    window->pendingRequest = 1;
+    downloads->startDocumentDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 30000);
+
+    QCOMPARE(window->phase, 5);
+    QCOMPARE(window->step, step);
+    QFile saved(finalPath);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), kept ? pdf : QByteArray("earlier"));
+    // Nothing half-written stays in the data directory.
+    const QStringList names = QDir(context.dataDir).entryList(QDir::Files);
+    QCOMPARE(names, (QStringList { QStringLiteral("QUORVEL-tessalis-certificat-5001.pdf"), QStringLiteral("qzm.ini") }));
+    if (answer == QLatin1String("file"))
+        QCOMPARE(server.requests.size(), 0);
+}
+
+void TestDownloadEngine::documentHeldOpenElsewhere()
+{
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    context.device->certificateId = 7;
+    // A folder of that name: the document cannot be written there.
+    QVERIFY(QDir(context.dataDir).mkdir(QStringLiteral("QUORVEL-tessalis-certificat-7.pdf")));
+    context.downloadManager->prepareDocument(QStringLiteral("http://127.0.0.1:1/c.pdf"), 0, 157000);
+    context.window->phase = 6;
+    context.window->step = 0;
+    context.downloadManager->startDocumentDownload();
+
+    QCOMPARE(context.window->step, 901);
+    QCOMPARE(context.window->pendingRequest, 0);
+    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
+             utf8("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur\n"
+                  "Un fichier du même nom est peut-etre ouvert dans une autre application\n"));
+}
+
+void TestDownloadEngine::transferFigures()
+{
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    QCOMPARE(DeviceManager::formatKo(12345678), QStringLiteral("12 345 Ko"));
+    QCOMPARE(DeviceManager::formatKo(345678), QStringLiteral("0 345 Ko"));
+
+    window->showTransferProgress(utf8("Téléchargement du programme"), 2500000, 0, 0, 0);
+    QCOMPARE(driver.text(QStringLiteral("l_telechargement")),
+             utf8("Téléchargement du programme\nCalcul du temps de traitement en cours"));
+    // 40 % in 20 s: 50 s in all, 30 s left.
+    window->showTransferProgress(QString(), 2500000, 0, 40, 20000);
+    QCOMPARE(driver.text(QStringLiteral("l_telechargement")), utf8("Téléchargement du programme\n"));
+    QCOMPARE(driver.text(QStringLiteral("transfert_tailleFichier")), QStringLiteral("2 500 Ko"));
+    QCOMPARE(driver.text(QStringLiteral("transfert_transfere")), QStringLiteral("1 000 Ko"));
+    QCOMPARE(driver.text(QStringLiteral("transfert_tempsEstime")), QStringLiteral("0h 00m 50s"));
+    QCOMPARE(driver.text(QStringLiteral("transfert_tempsRestant")), QStringLiteral("0h 00m 30s"));
+    // An estimate within 2 s of the one shown keeps it.
+    window->showTransferProgress(QString(), 2500000, 0, 50, 25500);
+    QCOMPARE(driver.text(QStringLiteral("transfert_tempsEstime")), QStringLiteral("0h 00m 50s"));
+}
+
+QTEST_MAIN(TestDownloadEngine)
+#include "tst_downloadengine.moc"

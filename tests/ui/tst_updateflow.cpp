@@ -1,0 +1,472 @@
+// Updates from detection to rest against the simulated services and download host: the
+// packages fetched whole or in parts, resumed after every kind of broken transfer, copied
+// onto the device volume and reported; full volumes, removed volumes and the two-step update.
+#include "app/appcontext.h"
+#include "detectionharness.h"
+#include "device/devicezu.h"
+#include "download/downloadmanager.h"
+#include "download/resource.h"
+#include "simscenario.h"
+#include "tmpfsmount.h"
+#include "ui/devicemanager.h"
+#include "utf8text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestUpdateFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void upToDateDeviceRests();
+    void programUpdate_data();
+    void programUpdate();
+    void mandatoryProgramAndMap();
+    void brokenPartResumes_data();
+    void brokenPartResumes();
+    void previousRunResumes_data();
+    void previousRunResumes();
+    void wrongDigestIsRefused();
+    void fullVolume();
+    void writeError_data();
+    void writeError();
+    void twoStepUpdate();
+    void twoStepPreparationNotWritten();
+    void forcedUpdateWithoutDescriptor();
+};
+
+namespace {
+
+const QString programPackage = QStringLiteral("Cx_u_230100.tar");
+const QString mapPackage = QStringLiteral("FR-1300-p.stm");
+const qint64 zuMapSize = 3200000;
+
+const char *const ejectAlert
+    = "Attention : avant de débrancher veuillez utiliser la procédure d'éjection de votre ordinateur.\n";
+// The default device holds certificate 5001 and gets a newer program: state 1.
+const char *const reconnectText
+    = "Le chargement du nouveau programme est achevé.\n"
+      "Retirez votre périphérique en toute sécurité puis laissez-le se réinitialiser\n"
+      "jusqu'à entendre « Quorvel, la route en toute sécurité ».\n"
+      "Reconnectez alors l'apareil pour contrôler la mise a jour et obtenir\n"
+      "un certificat si nécessaire.\n";
+const char *const downloadErrorStart = "Erreur fatale durant le téléchargement:\n ";
+
+// A Zu device of the default scenario with this program build and the old program archive;
+// its map is up to date unless mapFile is given (empty: no "maps" folder at all).
+void prepareZu(DetectionHarness &harness, int build, const QJsonObject &changes = QJsonObject(),
+               const QString &mapFile = mapPackage)
+{
+    QJsonObject device = DetectionHarness::defaultDevice();
+    device.insert(QStringLiteral("map_build"), 1300);
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        device.insert(it.key(), it.value());
+    QVERIFY(harness.loadDevice(device));
+    harness.volume()
+        .withIdentity(DetectionHarness::identity(DetectionHarness::iccid(), DetectionHarness::imei(), build))
+        .withProgramArchive(QStringLiteral("Cx_u_%1.tar").arg(build), build == 230100 ? 2500000 : 4096);
+    if (!mapFile.isEmpty())
+        harness.volume().withMapFile(mapFile, mapFile == mapPackage ? zuMapSize : 8192);
+}
+
+QByteArray package(DetectionHarness &harness, const QString &name)
+{
+    return harness.sim().packageBytes(QStringLiteral("p"), name);
+}
+
+// The download paths asked for, in order.
+QStringList fetched(DetectionHarness &harness)
+{
+    QStringList paths;
+    for (const SimRequestRecord &record : harness.sim().requestLog()) {
+        if (record.soapMethod.isEmpty())
+            paths << record.path;
+    }
+    return paths;
+}
+
+QString partPath(int index)
+{
+    return QStringLiteral("/downloads/program/p/230100/part%1").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+QStringList buildReports(DetectionHarness &harness)
+{
+    QStringList reports;
+    for (const SimRequestRecord &record : harness.calls(QStringLiteral("SetBuildNumber")))
+        reports << DetectionHarness::argument(record, QStringLiteral("program_build")) + QLatin1Char('/')
+                + DetectionHarness::argument(record, QStringLiteral("geo_map_build"));
+    return reports;
+}
+
+// Detection, then the update button of the program, then the rest.
+void updateProgram(DetectionHarness &harness)
+{
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_miseAJourProgram")));
+    harness.driver().click(QStringLiteral("b_miseAJourProgram"));
+    QVERIFY(harness.waitUntilResting());
+}
+
+void pressContinue(DetectionHarness &harness)
+{
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_continuer")));
+    harness.driver().click(QStringLiteral("b_continuer"));
+    QVERIFY(harness.waitUntilResting());
+}
+
+} // namespace
+
+void TestUpdateFlow::upToDateDeviceRests()
+{
+    DetectionHarness harness;
+    prepareZu(harness, 230100);
+    QVERIFY(harness.start());
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    QVERIFY(harness.waitUntilResting());
+
+    QCOMPARE(harness.window()->phase, 6);
+    QCOMPARE(harness.window()->step, 0);
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!harness.driver().isShown(QStringLiteral("pb_telechargement")));
+    QCOMPARE(fetched(harness), QStringList());
+}
+
+void TestUpdateFlow::programUpdate_data()
+{
+    QTest::addColumn<qint64>("partSize");
+    QTest::addColumn<QStringList>("paths");
+
+    QTest::newRow("part-wise") << qint64(1000000) << QStringList { partPath(0), partPath(1), partPath(2) };
+    QTest::newRow("whole file") << qint64(0) << QStringList { QStringLiteral("/downloads/Cx_u_230100.tar") };
+}
+
+void TestUpdateFlow::programUpdate()
+{
+    QFETCH(qint64, partSize);
+    QFETCH(QStringList, paths);
+
+    DetectionHarness harness;
+    prepareZu(harness, 230020);
+    for (SimResource &resource : harness.sim().state().resources) {
+        if (resource.letter == QLatin1String("p") && resource.name == QLatin1String("program"))
+            resource.partSize = partSize;
+    }
+    QVERIFY(harness.start());
+    updateProgram(harness);
+
+    DeviceManager *window = harness.window();
+    WindowDriver &driver = harness.driver();
+    QCOMPARE(fetched(harness), paths);
+    QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
+    QVERIFY(!harness.volume().exists(QStringLiteral("Cx_u_230020.tar")));
+    QCOMPARE(buildReports(harness).last(), QStringLiteral("230100/0"));
+    QCOMPARE(driver.text(QStringLiteral("l_messages")), utf8(reconnectText));
+    QVERIFY(driver.isShown(QStringLiteral("l_alert")));
+    QCOMPARE(driver.text(QStringLiteral("l_alert")), utf8(ejectAlert));
+    // Certificate state 1: the owner reconnects the device and detects it again.
+    QCOMPARE(window->phase, 6);
+    QCOMPARE(window->step, 4);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), utf8("Relancer la détection"));
+    QCOMPARE(appContext().programResource->updateState, int(ProgramCopied));
+    QCOMPARE(window->pendingUpdates, 0);
+}
+
+void TestUpdateFlow::mandatoryProgramAndMap()
+{
+    DetectionHarness harness;
+    // Program 1258 must be replaced; no "maps" folder at all: both without a click.
+    prepareZu(harness, 1258, QJsonObject(), QString());
+    QVERIFY(harness.start());
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    QCOMPARE(harness.window()->pendingUpdates, 2);
+    QVERIFY(harness.waitUntilResting());
+
+    QCOMPARE(harness.volume().readFile(QStringLiteral("maps/") + mapPackage), package(harness, QStringLiteral("geo_map")));
+    QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
+    // The map first, then the program, each reported once copied.
+    const QStringList reports = buildReports(harness);
+    QVERIFY2(reports.indexOf(QStringLiteral("0/1300")) >= 0, qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY(reports.indexOf(QStringLiteral("0/1300")) < reports.indexOf(QStringLiteral("230100/0")));
+    QCOMPARE(harness.window()->pendingUpdates, 0);
+    QCOMPARE(harness.driver().text(QStringLiteral("l_messages")), utf8(reconnectText));
+    QCOMPARE(harness.window()->phase, 6);
+}
+
+void TestUpdateFlow::brokenPartResumes_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("description");
+
+    // Cut after a full length announcement: the network layer may or may not call it an error.
+    QTest::newRow("connection cut in the middle") << QStringLiteral("cut=400000") << QString();
+    QTest::newRow("short part reported as a success")
+        << QStringLiteral("short=400000") << QStringLiteral("Incomplete transfer: 400000 of 1000000 bytes received");
+    QTest::newRow("part longer than a part")
+        << QStringLiteral("long=1") << QStringLiteral("The server sent more than 1000000 bytes");
+    QTest::newRow("stalled part") << QStringLiteral("stall=300000") << QStringLiteral("No data for 1500 ms");
+}
+
+void TestUpdateFlow::brokenPartResumes()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, description);
+
+    DetectionHarness harness;
+    harness.extraIni = QStringLiteral("transfer_timeout_ms=1500\n");
+    prepareZu(harness, 230020);
+    QVERIFY(harness.sim().addFault(partPath(1) + QLatin1Char(':') + rule + QStringLiteral("@1")));
+    QVERIFY(harness.start());
+    updateProgram(harness);
+
+    // The download stops with the network text and keeps part00 only.
+    WindowDriver &driver = harness.driver();
+    const QString message = driver.text(QStringLiteral("l_messages"));
+    QVERIFY2(message.startsWith(utf8(downloadErrorStart)), qPrintable(message));
+    if (!description.isEmpty())
+        QVERIFY2(message.contains(description), qPrintable(message));
+    QVERIFY(message.endsWith(
+        utf8("Appuyez sur continuer pour redémarrer le téléchargement\n"
+             "Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n")));
+    QCOMPARE(harness.window()->step, 6);
+    const QByteArray bytes = package(harness, QStringLiteral("program"));
+    QFile partial(harness.dataDir() + QLatin1Char('/') + programPackage);
+    QVERIFY(partial.open(QIODevice::ReadOnly));
+    QCOMPARE(partial.readAll(), bytes.left(1000000));
+    partial.close();
+    QVERIFY(!harness.volume().exists(programPackage));
+    QCOMPARE(appContext().programResource->updateState, int(DownloadIncomplete));
+
+    // "Continuer" goes on from part01 without fetching part00 again.
+    pressContinue(harness);
+    QCOMPARE(fetched(harness), (QStringList { partPath(0), partPath(1), partPath(1), partPath(2) }));
+    QCOMPARE(harness.volume().readFile(programPackage), bytes);
+    QCOMPARE(driver.text(QStringLiteral("l_messages")), utf8(reconnectText));
+}
+
+void TestUpdateFlow::previousRunResumes_data()
+{
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<QStringList>("paths");
+
+    QTest::newRow("two whole parts") << qint64(2000000) << QStringList { partPath(2) };
+    QTest::newRow("ends inside a part") << qint64(1500000)
+                                        << QStringList { partPath(0), partPath(1), partPath(2) };
+}
+
+void TestUpdateFlow::previousRunResumes()
+{
+    QFETCH(qint64, left);
+    QFETCH(QStringList, paths);
+
+    // What an earlier run of the manager left in the data directory.
+    DetectionHarness harness;
+    prepareZu(harness, 230020);
+    QVERIFY(harness.start());
+    const QByteArray bytes = package(harness, QStringLiteral("program"));
+    harness.download(programPackage, bytes.left(int(left)));
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    QVERIFY(harness.waitUntilResting());
+
+    QCOMPARE(fetched(harness), paths);
+    QCOMPARE(harness.volume().readFile(programPackage), bytes);
+}
+
+void TestUpdateFlow::wrongDigestIsRefused()
+{
+    DetectionHarness harness;
+    prepareZu(harness, 230020);
+    QVERIFY(harness.sim().addFault(QStringLiteral("GetResourceDetail_lang:badmd5")));
+    QVERIFY(harness.start());
+    updateProgram(harness);
+
+    const QString message = harness.driver().text(QStringLiteral("l_messages"));
+    QVERIFY2(message.startsWith(utf8("Le fichier téléchargé présente des erreurs:\n")), qPrintable(message));
+    QVERIFY(message.contains(utf8("Appuyez sur continuer pour recommencer le téléchargement\n")));
+    QCOMPARE(harness.window()->step, 6);
+    QVERIFY(!harness.volume().exists(programPackage));
+    QVERIFY(harness.volume().exists(QStringLiteral("Cx_u_230020.tar")));
+    QCOMPARE(appContext().programResource->updateState, int(DownloadIncomplete));
+    QVERIFY(harness.calls(QStringLiteral("SetBuildNumber")).size() <= 1);
+}
+
+void TestUpdateFlow::fullVolume()
+{
+    TmpfsMount card(QStringLiteral("4m"));
+    if (!card.isMounted())
+        QSKIP(qPrintable(card.failure()));
+    DetectionHarness harness(card.path());
+    prepareZu(harness, 230020);
+    // Other files fill most of the card: 2 500 000 bytes of program cannot fit.
+    harness.volume().withFile(QStringLiteral("Exchange/video.mp4"), QByteArray(3000000, 'v'));
+    QVERIFY(harness.start(0));
+    updateProgram(harness);
+
+    WindowDriver &driver = harness.driver();
+    QCOMPARE(driver.text(QStringLiteral("l_messages")),
+             utf8("Espace insuffisant pour copier le fichier sur l'appareil\n"
+                  "Supprimez les fichiers inutiles dans le dossier Exchange ou les sous-dossiers.\n"
+                  "Contactez le support si vous ne savez pas quels fichiers supprimer\n"
+                  "Vous pourrez relancer l'opération après suppression en cliquant sur 'continuer'.\n"
+                  "ou abandonner l'opération en cours en cliquant sur 'Quitter le manager'.\n"));
+    QCOMPARE(harness.window()->step, 6);
+    QVERIFY(!harness.volume().exists(programPackage));
+
+    // The owner makes room, then "Continuer" copies the package.
+    QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("Exchange/video.mp4"))));
+    pressContinue(harness);
+    QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
+    QCOMPARE(driver.text(QStringLiteral("l_messages")), utf8(reconnectText));
+}
+
+void TestUpdateFlow::writeError_data()
+{
+    QTest::addColumn<bool>("removeVolume");
+    QTest::newRow("device still there") << false;
+    QTest::newRow("volume removed") << true;
+}
+
+void TestUpdateFlow::writeError()
+{
+    QFETCH(bool, removeVolume);
+
+    DetectionHarness harness;
+    // A slow card: the pauses of the copy are where the trouble is made.
+    prepareZu(harness, 230020, QJsonObject { { QStringLiteral("sdcard_slow"), true } });
+    QVERIFY(harness.start());
+    DownloadManager *downloads = appContext().downloadManager;
+    // Files may grow to 300 000 bytes from the first pause on: the second write fails half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    bool limited = false;
+    downloads->copyPause = [&](int) {
+        if (limited)
+            return;
+        limited = true;
+        if (removeVolume)
+            QDir(harness.volume().path(QStringLiteral("zu"))).removeRecursively();
+        rlimit small = previous;
+        small.rlim_cur = 300000;
+        setrlimit(RLIMIT_FSIZE, &small);
+    };
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    harness.driver().click(QStringLiteral("b_miseAJourProgram"));
+    const bool rested = harness.waitUntilResting();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    QVERIFY(rested);
+
+    WindowDriver &driver = harness.driver();
+    if (removeVolume) {
+        // A new detection ran and found no device.
+        QCOMPARE(driver.text(QStringLiteral("l_messages")),
+                 utf8("La copie du nouveau logiciel sur l'appareil a échoué\n"
+                      "L'appareil est devenu innaccessible.\n"
+                      "Veuillez vérifier votre connexion et relancer la détection.\n"
+                      "Contactez le support en cas d'échecs répétés'."));
+        QCOMPARE(harness.window()->phase, 6);
+        QCOMPARE(harness.window()->step, 2);
+        return;
+    }
+    QCOMPARE(driver.text(QStringLiteral("l_messages")),
+             utf8("La copie du nouveau logiciel sur l'appareil a échoué\n"
+                  "Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n"
+                  "Contactez le support en cas d'échecs répétés'"));
+    QCOMPARE(harness.window()->step, 6);
+    QCOMPARE(QFileInfo(harness.volume().path(programPackage)).size(), qint64(300000));
+    // A throttled copy starts again from the beginning, and the result is whole.
+    downloads->copyPause = [](int) {};
+    pressContinue(harness);
+    QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
+}
+
+void TestUpdateFlow::twoStepUpdate()
+{
+    DetectionHarness harness;
+    prepareZu(harness, 1259);
+    harness.extraIni = QStringLiteral("download_url=%1\n").arg(harness.sim().baseUrl().toString());
+    QVERIFY(harness.start());
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    harness.driver().click(QStringLiteral("b_miseAJourProgram"));
+    QTRY_VERIFY_WITH_TIMEOUT(harness.driver().isEnabled(QStringLiteral("b_continuer")), 20000);
+
+    // The preparation file is on the device and the instructions wait for the owner.
+    WindowDriver &driver = harness.driver();
+    QCOMPARE(harness.volume().readFile(QStringLiteral("Cx_e_appstop.tar")), harness.sim().appStopBytes());
+    QCOMPARE(fetched(harness), QStringList { QStringLiteral("/Cx_e_appstop.tar") });
+    QCOMPARE(harness.window()->phase, 3);
+    QCOMPARE(harness.window()->step, 11);
+    QVERIFY(driver.text(QStringLiteral("listeTexte"))
+                .startsWith(utf8("Le programme de votre appareil nécessite une mise à jour spécifique.\n")));
+    QVERIFY(driver.text(QStringLiteral("listeTexte2"))
+                .startsWith(utf8("1) Ejectez et déconnectez votre appareil.     ")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    QCOMPARE(driver.text(QStringLiteral("l_alert")), utf8(ejectAlert));
+
+    // The owner reconnects the prepared device and confirms: the program follows.
+    driver.click(QStringLiteral("b_continuer"));
+    QVERIFY(harness.waitUntilResting());
+    QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
+    QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
+    QVERIFY(!driver.isShown(QStringLiteral("b_continuer")));
+    QCOMPARE(buildReports(harness).last(), QStringLiteral("230100/0"));
+}
+
+void TestUpdateFlow::twoStepPreparationNotWritten()
+{
+    DetectionHarness harness;
+    prepareZu(harness, 1259);
+    // A folder where the preparation file should go: the device cannot take it.
+    harness.volume().withFolder(QStringLiteral("Cx_e_appstop.tar"));
+    harness.extraIni = QStringLiteral("download_url=%1\n").arg(harness.sim().baseUrl().toString());
+    QVERIFY(harness.start());
+    updateProgram(harness);
+
+    WindowDriver &driver = harness.driver();
+    QCOMPARE(driver.text(QStringLiteral("l_messages")),
+             utf8("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération"));
+    QCOMPARE(harness.window()->pendingRequest, 0);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), utf8("Relancer la détection"));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    // The whole operation can start again.
+    QVERIFY(harness.detect());
+}
+
+void TestUpdateFlow::forcedUpdateWithoutDescriptor()
+{
+    DetectionHarness harness;
+    // Program 1258 must be replaced, but the services offer no package name.
+    prepareZu(harness, 1258);
+    harness.setOfferedFileName(QStringLiteral("p"), QStringLiteral("program"), QString());
+    QVERIFY(harness.start());
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    QVERIFY(harness.waitUntilResting());
+
+    QCOMPARE(fetched(harness), QStringList());
+    QCOMPARE(harness.window()->phase, 6);
+    QCOMPARE(harness.window()->step, 0);
+    QCOMPARE(harness.driver().text(QStringLiteral("l_versionProgramme")),
+             utf8("La mise à jour n'est pas disponible pour le moment.\n"
+                  "Veuillez relancer la détection ultérieurement."));
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_quitter")));
+}
+
+QTEST_MAIN(TestUpdateFlow)
+#include "tst_updateflow.moc"
