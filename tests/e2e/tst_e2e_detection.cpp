@@ -56,10 +56,11 @@ void TestE2eDetection::detection_data()
     QTest::addColumn<QString>("restingLine");
     QTest::addColumn<QString>("iccid");
 
-    // A registered device is shown and its packages checked; without a device the engine
-    // rests after the scan, having asked the services nothing about a device.
+    // A registered device is shown and its packages checked (the updates offered wait for a
+    // click); without a device the engine rests after the scan, having asked the services
+    // nothing about a device.
     QTest::newRow("registered device") << QStringLiteral("356938035643809")
-                                       << QStringLiteral("Engine stopped: phase 3 step 0 left nothing to wait for")
+                                       << QStringLiteral("Loop for phase 6 step 0 pendingRequest 0 soaprequests 0")
                                        << QStringLiteral("89331503190000123451");
     QTest::newRow("no device") << QString() << noDeviceRest << QString();
 }
