@@ -21,6 +21,8 @@ private slots:
     void mandatoryUpdateThenNothingToDo();
     void killedDuringAPartDownload();
     void killedDuringTheCopy();
+    void failedPartKeepsTheWholeParts_data();
+    void failedPartKeepsTheWholeParts();
 };
 
 namespace {
@@ -228,6 +230,45 @@ void TestE2eUpdate::killedDuringTheCopy()
     QCOMPARE(readFile(onDevice), bench.package(QStringLiteral("program")));
     // The package downloaded by the first run was used as it was.
     QCOMPARE(second->downloadPaths(), QStringList());
+}
+
+void TestE2eUpdate::failedPartKeepsTheWholeParts_data()
+{
+    QTest::addColumn<QString>("rule");
+    const QString part = QStringLiteral("/downloads/maps/p/1300/part01:");
+    QTest::newRow("status 500") << part + QStringLiteral("http=500@1");
+    QTest::newRow("connection reset inside the part") << part + QStringLiteral("cut=400000@1");
+    QTest::newRow("server stalls") << part + QStringLiteral("hang@1");
+}
+
+void TestE2eUpdate::failedPartKeepsTheWholeParts()
+{
+    QFETCH(QString, rule);
+    UpdateBench bench;
+    QVERIFY(bench.makeVolume());
+    QVERIFY(bench.startSim({rule}));
+    ManagerProcess &manager = bench.manager();
+    // A stalled transfer is given up after two seconds of silence.
+    QFile ini(manager.dataDir() + QStringLiteral("/qzm.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("transfer_timeout_ms=2000\n");
+    ini.close();
+    QVERIFY(manager.start());
+    // The failed download waits for "Continuer"; the owner quits instead.
+    QTRY_VERIFY_WITH_TIMEOUT(manager.log().contains(QLatin1String("phase 3 step 901")), runTimeoutMs);
+    manager.kill();
+    QCOMPARE(fileSize(bench.downloaded(QStringLiteral("FR-1300-p.stm"))), qint64(1000000));
+    QVERIFY(!QFile::exists(bench.onVolume(mapPackage)));
+
+    SimProcess *next = bench.startSim();
+    QVERIFY(next);
+    const int restsBefore = rests(manager);
+    QVERIFY(manager.start());
+    QTRY_VERIFY_WITH_TIMEOUT(rests(manager) == restsBefore + 1, runTimeoutMs);
+    manager.kill();
+    QVERIFY(!next->downloadPaths().contains(QStringLiteral("/downloads/maps/p/1300/part00")));
+    QCOMPARE(readFile(bench.onVolume(mapPackage)), bench.package(QStringLiteral("geo_map")));
+    QCOMPARE(readFile(bench.onVolume(programPackage)), bench.package(QStringLiteral("program")));
 }
 
 QTEST_MAIN(TestE2eUpdate)
