@@ -3,12 +3,14 @@
 #include "app/appcontext.h"
 #include "app/getopt.h"
 #include "app/servicesettings.h"
+#include "app/supportlog.h"
 #include "device/os.h"
 #include "ui/devicemanager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QLineEdit>
 #include <QTranslator>
 #include <QUrl>
 
@@ -23,6 +25,21 @@ QNetworkProxy proxyFor(const QString &proxyOption, const QByteArray &environment
     if (!url.isValid() || url.host().isEmpty())
         return QNetworkProxy(QNetworkProxy::DefaultProxy);
     return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port(8080)));
+}
+
+QStringList knownSecrets()
+{
+    const AppContext &context = appContext();
+    QStringList secrets;
+    if (context.settings)
+        secrets << context.settings->serviceCredential;
+    if (const DeviceManager *window = context.window) {
+        secrets << window->accountPassword << window->accountSignature();
+        // What the owner types before it is sent.
+        if (const auto *edit = window->findChild<QLineEdit *>(QStringLiteral("edit_password")))
+            secrets << edit->text();
+    }
+    return secrets;
 }
 
 int runManager(int argc, char **argv)
@@ -55,6 +72,8 @@ int runManager(int argc, char **argv)
         qWarning("cannot create \"%s\"", qPrintable(context.dataDir));
         return 1;
     }
+    if (SupportLog *log = SupportLog::install(context.dataDir))
+        log->setSecretSource(&knownSecrets);
 
     const QString applicationDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(applicationDir);

@@ -2,6 +2,7 @@
 
 #include <QNetworkProxy>
 #include <QString>
+#include <QStringList>
 
 // The program entry: parses the command line, prepares the data directory, creates the
 // long-lived objects and runs the event loop. Answers the process exit status.
@@ -12,3 +13,7 @@ int runManager(int argc, char **argv);
 // (QNetworkProxy::DefaultProxy). A URL without a port uses 8080, the usual HTTP proxy port
 // (3128 is common too, so users should give the port explicitly).
 QNetworkProxy proxyFor(const QString &proxyOption, const QByteArray &environmentValue);
+
+// The secret values of the running manager that the support log masks: the service
+// credential, the account password (typed and kept) and the account signature.
+QStringList knownSecrets();

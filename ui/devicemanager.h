@@ -77,6 +77,8 @@ public:
     // Registration.
     void showRegistrationPage();
     void sendRegistration();
+    // The signature of the owner's account links (also masked in the support log).
+    QString accountSignature() const;
 
     // Certificate page steps.
     void showCertificatePage();
@@ -193,7 +195,6 @@ private:
     void disconnectContinue();
     // The update buttons: mark the resource as asked for and start phase 3.
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
-    QString accountSignature() const;
     // True while a POI action must not touch the POI file.
     bool poiActionBlocked() const;
     // Self-update: the package's name was refused, its signature arrived, the launch.

@@ -69,7 +69,7 @@ void TestWindow::englishCatalogue()
     {
         TestEnvironment environment;
         WindowDriver driver(appContext().window);
-        QCOMPARE(driver.text(QStringLiteral("b_quitter")), QStringLiteral("Quit the manager"));
+        QCOMPARE(driver.text(QStringLiteral("b_quitter")), QStringLiteral("Quit manager"));
         QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), QStringLiteral("Start detection"));
         QCOMPARE(appContext().window->noDeviceTitle, QStringLiteral("No driving assistant connected"));
     }

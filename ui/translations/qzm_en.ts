@@ -230,7 +230,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Générer et Télécharger le document</source>
-        <translation>Generate and download the document</translation>
+        <translation>Download the document</translation>
     </message>
     <message>
         <source>Ouvrir le document</source>
@@ -242,7 +242,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Télécharger Acrobat reader</source>
-        <translation>Download Acrobat Reader</translation>
+        <translation>Get Acrobat Reader</translation>
     </message>
     <message>
         <source>votre assistant d&apos;aide à la conduite N° xxxxxxxxxx a été détecté sur le volume </source>
@@ -294,11 +294,11 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Télécharger la dernière version</source>
-        <translation>Download the latest version</translation>
+        <translation>Get the latest version</translation>
     </message>
     <message>
         <source>Quitter le manager</source>
-        <translation>Quit the manager</translation>
+        <translation>Quit manager</translation>
     </message>
     <message>
         <source>Progression du Téléchargement </source>
@@ -310,19 +310,19 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Transférés</source>
-        <translation>Transferred</translation>
+        <translation>Done</translation>
     </message>
     <message>
         <source>Restant</source>
-        <translation>Remaining</translation>
+        <translation>Left</translation>
     </message>
     <message>
         <source>Temps estimé</source>
-        <translation>Estimated time</translation>
+        <translation>Est. time</translation>
     </message>
     <message>
         <source>Passé</source>
-        <translation>Elapsed</translation>
+        <translation>Spent</translation>
     </message>
     <message>
         <source>QuorvelZuManager ver %1 build %2</source>
