@@ -14,8 +14,20 @@ constexpr qint64 maxLineBytes = 1024 * 1024;
 // One line with its line end, or the first maxLineBytes bytes of a longer one.
 inline QByteArray readLine(QIODevice &device)
 {
-    // readLine keeps one byte of its limit for a terminating zero.
-    return device.readLine(maxLineBytes + 1);
+    // Read in small pieces: a limit of maxLineBytes on every call would reserve a whole
+    // megabyte for each short line of a large POI file.
+    constexpr qint64 pieceBytes = 4096;
+    QByteArray line;
+    while (line.size() < maxLineBytes) {
+        // readLine keeps one byte of its limit for a terminating zero.
+        const QByteArray piece = device.readLine(qMin(pieceBytes, maxLineBytes - line.size()) + 1);
+        if (piece.isEmpty())
+            break;
+        line += piece;
+        if (piece.endsWith('\n'))
+            break;
+    }
+    return line;
 }
 
 // The ";"- or ","-separated entries of a line (without its line end), empty ones kept.
