@@ -477,8 +477,10 @@ void DownloadManager::finishResource(QNetworkReply *finished)
             next = 901;
         } else {
             waitForPartHashing();
-            const QByteArray part = partBuffer;
-            m_partHashing = std::async(std::launch::async, [this, part] { m_downloadHash.addData(part); });
+            if (verifyPackages) {
+                const QByteArray part = partBuffer;
+                m_partHashing = std::async(std::launch::async, [this, part] { m_downloadHash.addData(part); });
+            }
             receivedBytes += partBuffer.size();
             current->downloadedBytes = receivedBytes;
             next = receivedBytes == current->size ? 200 : 160;
@@ -504,7 +506,8 @@ void DownloadManager::finishResource(QNetworkReply *finished)
             w->hideTransferLabels();
         file.close();
         waitForPartHashing();
-        const bool intact = m_hashCoversFile ? m_downloadHash.result().toHex() == current->md5 : current->verifyMd5(0);
+        const bool intact = !verifyPackages
+            || (m_hashCoversFile ? m_downloadHash.result().toHex() == current->md5 : current->verifyMd5(0));
         if (!intact) {
             text = tr("Le fichier téléchargé présente des erreurs:\n%1\n").arg(finished->errorString())
                 + tr("Appuyez sur continuer pour recommencer le téléchargement\n")

@@ -81,6 +81,9 @@ public:
     std::function<void(int)> copyPause;
     // Tests of the update decision only: the chooser leaves the workflow at 3/0.
     bool holdBeforeChoosing = false;
+    // Only the transfer benchmark turns this off, to time the bare download and copy as a
+    // plain HTTP client and cp do them; the product always checks both MD5s.
+    bool verifyPackages = true;
 
 public slots:
     void downloadFinished(QNetworkReply *reply);

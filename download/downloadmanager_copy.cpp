@@ -229,7 +229,7 @@ void DownloadManager::copyToDevice()
         failCopyWrite();
         return;
     }
-    if (!current->verifyMd5(1)) {
+    if (verifyPackages && !current->verifyMd5(1)) {
         // The next attempt must write every byte again.
         target.remove();
         if (!current->verifyMd5(0)) {

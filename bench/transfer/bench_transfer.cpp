@@ -1,7 +1,8 @@
 // Measures, in one run on this machine, the download engine against curl (a 200 MB package in
 // 10 MB parts from qzm-sim on the loopback), the copy to a volume folder against cp + sync, and
 // the MD5 check of 1 GB against md5sum; prints each ratio and the peak resident memory of the
-// download above the idle size.
+// download above the idle size. curl and cp check nothing: the engine's bare transfer and copy
+// are compared with them, and the engine with its MD5 checks with curl or cp followed by md5sum.
 //
 //     bench_transfer QZM_SIM_PROGRAM WORK_FOLDER
 #include "app/appcontext.h"
@@ -90,9 +91,12 @@ void dropCaches()
 void report(const char *what, qint64 oursMs, qint64 theirsMs, const char *baseline, double floor)
 {
     const double ratio = oursMs > 0 ? double(theirsMs) / double(oursMs) : 0.0;
-    std::printf("%-34s ours %6lld ms   %-9s %6lld ms   ratio %.2f (at least %.2f) %s\n", what,
-                static_cast<long long>(oursMs), baseline, static_cast<long long>(theirsMs), ratio, floor,
-                ratio >= floor ? "ok" : "BELOW");
+    std::printf("%-34s ours %6lld ms   %-9s %6lld ms   ratio %.2f", what, static_cast<long long>(oursMs), baseline,
+                static_cast<long long>(theirsMs), ratio);
+    if (floor > 0.0)
+        std::printf(" (at least %.2f) %s\n", floor, ratio >= floor ? "ok" : "BELOW");
+    else
+        std::printf(" (for information)\n");
 }
 
 } // namespace
@@ -170,10 +174,11 @@ int main(int argc, char **argv)
     resource->downloadFile.setFileName(work.filePath(resource->file_name));
     downloads->current = resource;
 
-    // The engine's own download, part after part, ending with its MD5 check.
+    // The engine's own download, part after part: with its MD5 check, and the bare transfer
+    // (the check switched off) that curl's run compares with.
     qint64 idle = 0;
     qint64 peak = 0;
-    const qint64 oursMs = best([&] {
+    const auto download = [&] {
         window->phase = 3;
         window->step = 100;
         // A hold keeps the engine from copying; the parts are asked for here.
@@ -197,10 +202,14 @@ int main(int argc, char **argv)
             return qint64(-1);
         }
         return ms;
-    });
+    };
+    downloads->verifyPackages = false;
+    const qint64 transferMs = best(download);
+    downloads->verifyPackages = true;
+    const qint64 oursMs = best(download);
     sim.kill();
     sim.waitForFinished();
-    if (oursMs < 0 || curlMs < 0 || curlDigestMs < 0)
+    if (oursMs < 0 || transferMs < 0 || curlMs < 0 || curlDigestMs < 0)
         return 1;
 
     // Copy of the package onto a volume folder, flushed to stable storage.
@@ -216,7 +225,18 @@ int main(int argc, char **argv)
         return runCommand(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"),
                                                    resource->downloadFile.fileName(), target });
     });
-    const qint64 copyMs = best([&] {
+    // cp and sync followed by md5sum of the file read back from stable storage: the same job
+    // as the engine's copy with its read-back check.
+    const qint64 cpDigestMs = best([&] {
+        QFile::remove(target);
+        dropCaches();
+        const qint64 copied = runCommand(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"),
+                                                                  resource->downloadFile.fileName(), target });
+        dropCaches();
+        const qint64 summed = runCommand(QStringLiteral("md5sum"), { target });
+        return copied < 0 || summed < 0 ? qint64(-1) : copied + summed;
+    });
+    const auto copy = [&] {
         QFile::remove(target);
         dropCaches();
         window->phase = 3;
@@ -230,15 +250,11 @@ int main(int argc, char **argv)
             return qint64(-1);
         }
         return ms;
-    });
-    // The read-back check alone, from the device file on stable storage.
-    const qint64 readBackMs = best([&] {
-        dropCaches();
-        QElapsedTimer clock;
-        clock.start();
-        resource->verifyMd5(1);
-        return clock.elapsed();
-    });
+    };
+    downloads->verifyPackages = false;
+    const qint64 bareCopyMs = best(copy);
+    downloads->verifyPackages = true;
+    const qint64 copyMs = best(copy);
     QFile::remove(target);
 
     // MD5 of 1 GB, read from the same file by both.
@@ -263,11 +279,12 @@ int main(int argc, char **argv)
     QFile::remove(work.filePath(resource->file_name));
 
     std::printf("\n");
-    report("download 200 MB in 10 MB parts", oursMs, curlMs, "curl", 0.8);
-    report("  the same job with its MD5 check", oursMs, curlMs + curlDigestMs, "curl+md5", 0.8);
-    report("copy 200 MB to a volume + flush", copyMs, cpMs, "cp+sync", 0.9);
-    report("  of which the read-back check", readBackMs, cpMs, "cp+sync", 0.0);
-    report("  copy + flush without read-back", copyMs - readBackMs, cpMs, "cp+sync", 0.9);
+    report("download 200 MB in 10 MB parts", transferMs, curlMs, "curl", 0.8);
+    report("  with its MD5 check", oursMs, curlMs + curlDigestMs, "curl+md5", 0.8);
+    report("  with its MD5 check, against curl", oursMs, curlMs, "curl", 0.0);
+    report("copy 200 MB to a volume + flush", bareCopyMs, cpMs, "cp+sync", 0.9);
+    report("  with its read-back check", copyMs, cpDigestMs, "cp+md5", 0.9);
+    report("  with its read-back, against cp", copyMs, cpMs, "cp+sync", 0.0);
     report("MD5 of 1 GB", verifyMs, md5sumMs, "md5sum", 0.9);
     const double peakMb = double(peak) / 1e6;
     const double limitMb = double(partSize + 64LL * 1000 * 1000) / 1e6;
