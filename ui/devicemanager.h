@@ -95,7 +95,7 @@ public:
     bool checkingNewManager() const { return !m_signatureReply.isNull(); }
     void showTransferProgress(const QString &title, qint64 total, float startPercent,
                               float currentPercent, qint64 elapsedMs);
-    static QString formatKo(int bytes);
+    static QString formatKo(qint64 bytes);
     // The version line of a resource says that its package cannot be fetched now.
     void showResourceUnavailable(const QString &typeWord);
     // Waits ms milliseconds while the window keeps repainting; the engine stays where it is.

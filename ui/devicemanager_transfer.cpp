@@ -29,9 +29,9 @@ void DeviceManager::showTransferProgress(const QString &title, qint64 total, flo
         else
             estimate = displayedEstimate;
         const qint64 done = qint64(double(total) * double(currentPercent) / 100.0);
-        ui->transfert_tailleFichier->setText(formatKo(int(total)));
-        ui->transfert_transfere->setText(formatKo(int(done)));
-        ui->transfert_restant->setText(formatKo(int(total - done)));
+        ui->transfert_tailleFichier->setText(formatKo(total));
+        ui->transfert_transfere->setText(formatKo(done));
+        ui->transfert_restant->setText(formatKo(total - done));
         const QString format = QStringLiteral("h'h 'mm'm 'ss's'");
         auto asTime = [&format](qint64 ms) { return QTime::fromMSecsSinceStartOfDay(int(((ms % 86400000) + 86400000) % 86400000)).toString(format); };
         ui->transfert_tempsEstime->setText(asTime(estimate));
@@ -41,7 +41,7 @@ void DeviceManager::showTransferProgress(const QString &title, qint64 total, flo
     ui->l_telechargement->setText(statusText);
 }
 
-QString DeviceManager::formatKo(int bytes)
+QString DeviceManager::formatKo(qint64 bytes)
 {
     return QStringLiteral("%1 %2 Ko").arg(bytes / 1000000).arg((bytes / 1000) % 1000, 3, 10, QLatin1Char('0'));
 }

@@ -494,6 +494,8 @@ void TestDownloadEngine::transferFigures()
     WindowDriver driver(window);
     QCOMPARE(DeviceManager::formatKo(12345678), QStringLiteral("12 345 Ko"));
     QCOMPARE(DeviceManager::formatKo(345678), QStringLiteral("0 345 Ko"));
+    // Map packages can pass 2 GB.
+    QCOMPARE(DeviceManager::formatKo(3456789012LL), QStringLiteral("3456 789 Ko"));
 
     window->showTransferProgress(utf8("Téléchargement du programme"), 2500000, 0, 0, 0);
     QCOMPARE(driver.text(QStringLiteral("l_telechargement")),
