@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QLineEdit>
 #include <QTranslator>
 #include <QUrl>
@@ -45,8 +44,6 @@ QStringList knownSecrets()
 int runManager(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    // Tahoma is rarely installed outside Windows; a condensed face keeps the texts in their places.
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
 
     GetOpt options(&application);
     bool help = false;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QFont>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +67,14 @@ DeviceManager::~DeviceManager()
 void DeviceManager::buildWindow()
 {
     ui->setupUi(this);
+    // The form is drawn in Tahoma. Where it is missing (Linux), the usual stand-in is wider and
+    // cuts the longer French buttons; its condensed cut keeps them whole. The controls take the
+    // stretch from the window, as the form sets only family, size and weight.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        QFont condensed = font();
+        condensed.setStretch(QFont::Condensed);
+        setFont(condensed);
+    }
     ui->build_label->setText(ui->build_label->text().arg(managerVersion).arg(managerBuild));
 
     showPage(ui->page_texte);

@@ -34,8 +34,6 @@ int textRoom(const QAbstractButton *button)
 
 void TestEnglishFit::formTextsFitTheirControls()
 {
-    // The face start-up puts in place of Tahoma, as the program shows it.
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
     QTranslator english;
     QVERIFY(english.load(QStringLiteral(QZM_BIN_DIR "/qzm_en.qm")));
     QCoreApplication::installTranslator(&english);
