@@ -475,7 +475,10 @@ void DeviceManager::executeDownload()
         return;
     disconnect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::executeDownload);
     phase = 3;
-    step = 0;
+    // The chooser knows the device's packages only: the manager's own package is asked for
+    // again as "Télécharger la dernière version" does.
+    const AppContext &context = appContext();
+    step = context.downloadManager->current == context.managerResource ? 100 : 0;
     runEngine();
 }
 

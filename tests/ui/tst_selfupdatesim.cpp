@@ -1,6 +1,7 @@
 // The whole self-update against the simulated services and download host: build 96 is
 // offered build 97, shows the notice, downloads the package beside itself on "Télécharger
-// la dernière version", verifies it with the host's public key from qzm.ini and starts it.
+// la dernière version", verifies it with the host's public key from qzm.ini and starts it;
+// a failed download is fetched again on "Continuer".
 #include "app/appcontext.h"
 #include "app/servicesettings.h"
 #include "device/os.h"
@@ -25,11 +26,20 @@ class TestSelfUpdateSim : public QObject
     Q_OBJECT
 
 private slots:
+    void newerManagerIsDownloadedVerifiedAndStarted_data();
     void newerManagerIsDownloadedVerifiedAndStarted();
 };
 
+void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted_data()
+{
+    QTest::addColumn<bool>("firstAttemptFails");
+    QTest::newRow("at once") << false;
+    QTest::newRow("after a failed download") << true;
+}
+
 void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted()
 {
+    QFETCH(bool, firstAttemptFails);
     SimServer sim;
     QVERIFY(sim.start(0));
     QJsonObject scenario = QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
@@ -77,7 +87,19 @@ void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted()
     QSettings ini(environment.dataDir() + QStringLiteral("/qzm.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("last_build")).toInt(), 96);
 
-    driver.click(QStringLiteral("b_nouvelleVersion"));
+    if (firstAttemptFails) {
+        QVERIFY(sim.addFault(QStringLiteral("/downloads/QuorvelZuManager.exe:http=500@1")));
+        driver.click(QStringLiteral("b_nouvelleVersion"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->pendingRequest == 0 && !window->engineBusy(), 20000);
+        QCOMPARE(window->phase, 6);
+        QCOMPARE(window->step, 6);
+        QVERIFY(driver.text(QStringLiteral("l_messages")).startsWith(utf8("Erreur fatale durant le téléchargement")));
+        QVERIFY(started.isEmpty());
+        QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
+        driver.click(QStringLiteral("b_continuer"));
+    } else {
+        driver.click(QStringLiteral("b_nouvelleVersion"));
+    }
     const QString package = QDir(appDir).filePath(QStringLiteral("QuorvelZuManager_97.exe"));
     QTRY_COMPARE_WITH_TIMEOUT(started, QStringList({ package }), 30000);
     QCOMPARE(quits, 1);
