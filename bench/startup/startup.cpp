@@ -1,8 +1,9 @@
 // Start-up time of the manager's window compared with a minimal Qt widgets program built the
 // same way: each is started as a process (offscreen) and timed until its first debug line
-// written after the window is shown ("switchrequest 3" for the manager: the start-up requests
-// follow the window's construction). Runs both alternately, prints the medians and the ratio
-// (goal: at most 1.5).
+// written after the window is shown and painted ("switchrequest 3" for the manager: the window
+// is painted while it is built, and the start-up requests follow; "window shown" for the
+// minimal program, once it has let its first paint run). Runs both alternately, prints the
+// medians and the ratio (goal: at most 1.5).
 //
 //   bench_startup [runs]      (default 15)
 #include <QCoreApplication>
