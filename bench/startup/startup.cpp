@@ -84,7 +84,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double ratio = median(manager) / median(minimal);
-    std::printf("start-up to window shown, median of %d runs (offscreen)\n", runs);
+    std::printf("start-up to the window shown and painted, median of %d runs (offscreen)\n", runs);
     std::printf("  minimal Qt widgets program: %8.1f ms\n", median(minimal));
     std::printf("  QuorvelZuManager:           %8.1f ms\n", median(manager));
     std::printf("  ratio: %.2f (goal <= 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "NOT met");
