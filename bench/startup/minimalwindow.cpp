@@ -8,7 +8,9 @@ int main(int argc, char **argv)
     QLabel window(QStringLiteral("QuorvelZuManager"));
     window.resize(800, 750);
     window.show();
-    // The same kind of line the manager writes once its window is shown.
+    // Painted before the line, as the manager paints its window (it lets the pending events run
+    // once it is shown) before it writes the line the benchmark waits for.
+    QCoreApplication::processEvents();
     qDebug("window shown");
     return application.exec();
 }

@@ -1,8 +1,9 @@
 // Start-up time of the manager's window compared with a minimal Qt widgets program built the
 // same way: each is started as a process (offscreen) and timed until its first debug line
-// written after the window is shown ("switchrequest 3" for the manager: the start-up requests
-// follow the window's construction). Runs both alternately, prints the medians and the ratio
-// (goal: at most 1.5).
+// written after the window is shown and painted ("switchrequest 3" for the manager: the window
+// is painted while it is built, and the start-up requests follow; "window shown" for the
+// minimal program, once it has let its first paint run). Runs both alternately, prints the
+// medians and the ratio (goal: at most 1.5).
 //
 //   bench_startup [runs]      (default 15)
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double ratio = median(manager) / median(minimal);
-    std::printf("start-up to window shown, median of %d runs (offscreen)\n", runs);
+    std::printf("start-up to the window shown and painted, median of %d runs (offscreen)\n", runs);
     std::printf("  minimal Qt widgets program: %8.1f ms\n", median(minimal));
     std::printf("  QuorvelZuManager:           %8.1f ms\n", median(manager));
     std::printf("  ratio: %.2f (goal <= 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "NOT met");

@@ -9,6 +9,7 @@
 #include "device/devicezu.h"
 #include "download/downloadmanager.h"
 #include "download/resource.h"
+#include "procstatus.h"
 #include "simscenario.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
@@ -21,7 +22,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <functional>
@@ -33,16 +33,9 @@ const qint64 partSize = 10LL * 1000 * 1000;
 const qint64 digestSize = 1000LL * 1000 * 1000;
 const int rounds = 3;
 
-// A /proc/self/status value in bytes (VmRSS, VmHWM).
 qint64 statusBytes(const char *key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(key)),
-                                  QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+    return procStatusBytes(QStringLiteral("/proc/self/status"), key);
 }
 
 void resetPeakMemory()
