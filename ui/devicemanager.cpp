@@ -67,12 +67,13 @@ DeviceManager::~DeviceManager()
 void DeviceManager::buildWindow()
 {
     ui->setupUi(this);
-    // The form is drawn in Tahoma. Where it is missing (Linux), the usual stand-in is wider and
-    // cuts the longer French buttons; its condensed cut keeps them whole. The controls take the
-    // stretch from the window, as the form sets only family, size and weight.
+    // The form is drawn in Tahoma. Where it is missing (Linux), the usual stand-in is much wider
+    // and cuts the longer French buttons; drawn narrower (two thirds of its width, about
+    // Tahoma's own), it keeps them whole. The controls take the stretch from the window, as the
+    // form sets only family, size and weight.
     if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
         QFont condensed = font();
-        condensed.setStretch(QFont::Condensed);
+        condensed.setStretch(66);
         setFont(condensed);
     }
     ui->build_label->setText(ui->build_label->text().arg(managerVersion).arg(managerBuild));

@@ -1,5 +1,5 @@
-// The English texts of the form fit their controls at the window's size: a text wider than
-// its button or one-line label is cut off on screen.
+// The texts of the form, French and English, fit their controls at the window's size: a text
+// wider than its button or one-line label is cut off on screen.
 #include "app/appcontext.h"
 #include "ui/devicemanager.h"
 
@@ -12,11 +12,12 @@
 #include <QTest>
 #include <QTranslator>
 
-class TestEnglishFit : public QObject
+class TestTextFit : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void formTextsFitTheirControls_data();
     void formTextsFitTheirControls();
 };
 
@@ -32,11 +33,21 @@ int textRoom(const QAbstractButton *button)
 
 } // namespace
 
-void TestEnglishFit::formTextsFitTheirControls()
+void TestTextFit::formTextsFitTheirControls_data()
 {
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(QZM_BIN_DIR "/qzm_en.qm")));
-    QCoreApplication::installTranslator(&english);
+    QTest::addColumn<bool>("english");
+    QTest::newRow("French") << false;
+    QTest::newRow("English") << true;
+}
+
+void TestTextFit::formTextsFitTheirControls()
+{
+    QFETCH(bool, english);
+    QTranslator catalogue;
+    if (english) {
+        QVERIFY(catalogue.load(QStringLiteral(QZM_BIN_DIR "/qzm_en.qm")));
+        QCoreApplication::installTranslator(&catalogue);
+    }
     TestEnvironment environment;
     DeviceManager *window = appContext().window;
 
@@ -60,10 +71,10 @@ void TestEnglishFit::formTextsFitTheirControls()
         if (needed > label->contentsRect().width())
             cut << QStringLiteral("%1 \"%2\": %3 px in %4").arg(label->objectName(), text).arg(needed).arg(label->contentsRect().width());
     }
-    QCoreApplication::removeTranslator(&english);
+    QCoreApplication::removeTranslator(&catalogue);
     QVERIFY(checked > 20);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("\nCut off:\n") + cut.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestEnglishFit)
-#include "tst_englishfit.moc"
+QTEST_MAIN(TestTextFit)
+#include "tst_textfit.moc"
