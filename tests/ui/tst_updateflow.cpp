@@ -323,6 +323,8 @@ void TestUpdateFlow::fullVolume()
                   "ou abandonner l'opération en cours en cliquant sur 'Quitter le manager'.\n"));
     QCOMPARE(harness.window()->step, 6);
     QVERIFY(!harness.volume().exists(programPackage));
+    // The device keeps the package it has until the new one can be copied.
+    QCOMPARE(QFileInfo(harness.volume().path(QStringLiteral("Cx_u_230020.tar"))).size(), qint64(4096));
 
     // The owner makes room, then "Continuer" copies the package.
     QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("Exchange/video.mp4"))));
