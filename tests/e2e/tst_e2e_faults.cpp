@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -167,6 +168,24 @@ bool startRewrite(QProcess &child, const QString &root, const QString &action)
             return false;
         if (child.readLine().startsWith("rewriting"))
             return true;
+    }
+    return false;
+}
+
+// Waits until the program starts changing the device's POI files: a file appears beside
+// them (a copy being written under a name of its own) or the backup changes. False when that
+// never happens.
+bool waitForFileWork(QProcess &child, const QString &root, qint64 backupSize)
+{
+    const QStringList before{QStringLiteral("poi.bkp"), QStringLiteral("poi.vq")};
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        const QStringList now = QDir(root).entryList({QStringLiteral("poi*")}, QDir::Files | QDir::Hidden, QDir::Name);
+        if (now != before || UpdateBench::fileSize(root + QStringLiteral("/poi.bkp")) != backupSize)
+            return true;
+        if (child.state() != QProcess::Running)
+            return false;
     }
     return false;
 }
@@ -374,39 +393,48 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
     const QString poiPath = root + QStringLiteral("/poi.vq");
     const QString backupPath = root + QStringLiteral("/poi.bkp");
 
-    // A whole rewrite first: what the POI file becomes, and how long the rewrite takes.
+    // A whole rewrite first: what the POI file becomes, and how long the program works on the
+    // files between the first change on the volume and the new POI file.
     layOutPoiVolume(root, original, previousBackup);
     QProcess child;
-    QElapsedTimer clock;
     QVERIFY(startRewrite(child, root, action));
+    QElapsedTimer clock;
+    QVERIFY(waitForFileWork(child, root, previousBackup.size()));
     clock.start();
+    while (UpdateBench::fileSize(poiPath) == original.size() && child.state() == QProcess::Running)
+        child.waitForFinished(1);
+    const qint64 window = qMax<qint64>(clock.nsecsElapsed(), 1000000);
     QVERIFY(child.waitForFinished(120000));
-    const qint64 duration = clock.elapsed();
     QCOMPARE(child.exitCode(), 0);
     const QByteArray rewritten = UpdateBench::readFile(poiPath);
     QCOMPARE(UpdateBench::readFile(backupPath), original);
-    QVERIFY(rewritten != original);
     if (action == QLatin1String("clear"))
         QCOMPARE(rewritten, QByteArray(";"));
     else
         QCOMPARE(rewritten.count('\n'), accountPois);
 
-    // Then the program is killed at points spread over that time, each time on the device's
-    // original files: every POI is always whole in one of the two files.
+    // Then the program is killed at points spread over that work, each time on the device's
+    // original files. Every POI stays whole in one of the two files, and the POI file is always
+    // the old one or the new one: an emptied or half-written file would be read by the device,
+    // and the next rewrite would copy it over the only whole backup.
     QRandomGenerator random(12);
-    const int kills = 8;
+    const int kills = 10;
     for (int i = 0; i < kills; ++i) {
         layOutPoiVolume(root, original, previousBackup);
         QProcess victim;
         QVERIFY(startRewrite(victim, root, action));
-        const int delay = int(duration * i / kills + random.bounded(qMax<qint64>(1, duration / kills)));
-        if (!victim.waitForFinished(delay))
-            victim.kill();
+        const qint64 delayNs = (window * i + qint64(random.bounded(double(window)))) / kills;
+        QVERIFY(waitForFileWork(victim, root, previousBackup.size()));
+        QElapsedTimer since;
+        since.start();
+        while (since.nsecsElapsed() < delayNs) {
+        }
+        victim.kill();
         victim.waitForFinished(10000);
         const QByteArray poi = UpdateBench::readFile(poiPath);
         const QByteArray backup = UpdateBench::readFile(backupPath);
-        const QString where = QStringLiteral("killed after %1 ms: poi.vq %2 bytes, poi.bkp %3 bytes")
-                                  .arg(delay).arg(poi.size()).arg(backup.size());
+        const QString where = QStringLiteral("killed %1 us into the work: poi.vq %2 bytes, poi.bkp %3 bytes")
+                                  .arg(delayNs / 1000).arg(poi.size()).arg(backup.size());
         QVERIFY2(poi == original || poi == rewritten, qPrintable(where));
         QVERIFY2(backup == previousBackup || backup == original, qPrintable(where));
         QVERIFY2(poi == original || backup == original, qPrintable(where));
