@@ -209,7 +209,7 @@ void DeviceManager::displayMessage(const QString &text, int kind, bool leftAlign
     ui->l_messages->setText(shown);
     // What the owner was told belongs to the support log.
     if (!shown.isEmpty())
-        qDebug("Message shown: %s", qPrintable(shown));
+        qDebug("Message shown: %s", qUtf8Printable(shown));
 }
 
 void DeviceManager::displayAlert(int code, int kind, bool leftAligned, bool bold)
