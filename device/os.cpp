@@ -143,6 +143,11 @@ bool copyReplacing(const QString &source, const QString &target)
 
 bool Os::backupAndResetPoiFile(bool writeMarker)
 {
+    return backupPoiFile() && replacePoiFile(writeMarker ? QByteArrayLiteral(";") : QByteArray());
+}
+
+bool Os::backupPoiFile()
+{
     PoisAdmin *poisAdmin = appContext().poisAdmin;
     if (!poisAdmin)
         return false;
@@ -153,22 +158,34 @@ bool Os::backupAndResetPoiFile(bool writeMarker)
         return false;
     if (poiFile.isOpen())
         poiFile.close();
-
     // Without a complete backup the driver's POIs would be lost: keep the POI file.
     if (!copyReplacing(poiPath, backupPath)) {
         qWarning("POI file not saved to %s", qPrintable(backupPath));
         return false;
     }
-    if (!poiFile.remove())
-        return false;
+    return true;
+}
 
-    if (!poiFile.open(QIODevice::WriteOnly)) {
-        // Erased and saved; the device recreates its file with the next POI.
-        qWarning("POI file not recreated: %s", qPrintable(poiFile.errorString()));
-        return true;
+bool Os::replacePoiFile(const QByteArray &content)
+{
+    PoisAdmin *poisAdmin = appContext().poisAdmin;
+    if (!poisAdmin || poisAdmin->poiFile.fileName().isEmpty())
+        return false;
+    QFile &poiFile = poisAdmin->poiFile;
+    if (poiFile.isOpen())
+        poiFile.close();
+    // Never emptied in place: the new file is written beside it, synced, then renamed over it.
+    QSaveFile out(poiFile.fileName());
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning("POI file not rewritten: %s", qPrintable(out.errorString()));
+        return false;
     }
-    if (writeMarker)
-        poiFile.write(";", 1);
-    poiFile.close();
+    if (out.write(content) != content.size())
+        out.cancelWriting();
+    if (!out.commit()) {
+        qWarning("POI file not rewritten: %s", qPrintable(out.errorString()));
+        return false;
+    }
     return true;
 }

@@ -31,8 +31,14 @@ public:
     // Binds the POI file and its backup at the device root; true when "poi.vq" is there.
     bool preparePoiFiles();
     // Saves "poi.vq" as "poi.bkp" and recreates it empty (or holding ";" with writeMarker).
-    // False, with the POI file left in place, when the backup or the deletion fails.
+    // False, with the POI file left in place, when the backup or the rewrite fails.
     bool backupAndResetPoiFile(bool writeMarker);
+    // The two halves of a rewrite of the POI file: the present file saved whole as
+    // "poi.bkp", then the POI file replaced by content. Each replaces its file only once the
+    // new one is complete on the volume, so a program stopped at any moment leaves every
+    // POI whole in one of the two files.
+    bool backupPoiFile();
+    bool replacePoiFile(const QByteArray &content);
 
     // Reads and brings up to date the settings file in the data directory.
     void readSettings();

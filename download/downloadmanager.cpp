@@ -534,8 +534,14 @@ void DownloadManager::downloadAppStop()
     const QUrl base = settings ? settings->downloadUrl : QUrl();
     m_kind = AppStopRequest;
     m_expectedBytes = -1;
-    m_limitBytes = -1;
-    issueGet(base.resolved(QUrl(QStringLiteral("/Cx_e_appstop.tar"))));
+    // The small preparation file is taken whole from the reply at its end: an answer that
+    // grows past the bound of the maker's answers is stopped rather than held in memory.
+    m_limitBytes = settings ? settings->maxAnswerBytes : ServiceSettings().maxAnswerBytes;
+    QNetworkReply *started = issueGet(base.resolved(QUrl(QStringLiteral("/Cx_e_appstop.tar"))));
+    connect(started, &QNetworkReply::downloadProgress, this, [this, started](qint64 received, qint64) {
+        if (started == reply && m_kind == AppStopRequest && received > m_limitBytes)
+            failTransfer(QStringLiteral("The server sent more than %1 bytes").arg(m_limitBytes));
+    });
     setStep(11);
     if (DeviceManager *w = window())
         ++w->pendingRequest;

@@ -89,17 +89,21 @@ void DownloadManager::startCopy()
 {
     const AppContext &context = appContext();
     DeviceManager *w = window();
-    removeInstalledFile();
     if (!bindDeviceFileInVolume()) {
         failCopyWrite();
         return;
     }
     context.os->readDiskSpace(context.device->volumeRoot);
     current->downloadedBytes = QFileInfo(current->downloadFile.fileName()).size();
-    if (context.os->freeBytesAvailable < current->downloadedBytes) {
+    // The installed package's room counts as free, but the package is only deleted once the
+    // new one is known to fit: without room the device keeps the package it has.
+    const QFileInfo installed(current->installedFile.fileName());
+    const qint64 reclaimable = !installed.filePath().isEmpty() && installed.isFile() ? installed.size() : 0;
+    if (context.os->freeBytesAvailable + reclaimable < current->downloadedBytes) {
         showCopySpaceError(false);
         return;
     }
+    removeInstalledFile();
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);

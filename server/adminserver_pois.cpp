@@ -133,24 +133,19 @@ void AdminServer::parsePois()
         return;
     }
 
-    if (QFileInfo::exists(poisAdmin->poiFile.fileName()) && !context.os->backupAndResetPoiFile(false)) {
+    if (QFileInfo::exists(poisAdmin->poiFile.fileName()) && !context.os->backupPoiFile()) {
+        // Without a backup the driver's POIs would be lost: the file is left as it is.
         messages->text = tr("Impossible d'effacer le fichier des points d'intéret  poi.vq avant téléchargement. \n")
             + tr("Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre application");
         messages->kind = 2;
         messages->display();
-        // Without a backup the driver's POIs would be lost: the file is left as it is.
-        if (QFileInfo::exists(poisAdmin->poiFile.fileName()))
-            return;
-    }
-
-    QFile &poiFile = poisAdmin->poiFile;
-    if (!poiFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        // Nothing was written: say so rather than announce a download that did not happen.
-        reportPoiFileNotWritten();
         return;
     }
+
+    // The new file replaces the old one only once it is whole on the volume.
+    QByteArray content;
     if (first.isNull()) {
-        poiFile.write(";");
+        content = ";";
     } else {
         for (QDomElement element = first; !element.isNull(); element = element.nextSiblingElement()) {
             auto value = [&element](const char *name) { return elementValue(element, QLatin1String(name)); };
@@ -158,12 +153,11 @@ void AdminServer::parsePois()
                                                 "POITYPE=%7;DESC=%8;TRANSFER=true\n")
                                      .arg(value("time"), value("lat"), value("lng"), value("direction"), value("speed"),
                                           value("caption"), value("type_lbl"), value("description"));
-            poiFile.write(toDeviceText(line));
+            content += toDeviceText(line);
         }
     }
-    const bool written = poiFile.flush() && poiFile.error() == QFileDevice::NoError;
-    poiFile.close();
-    if (!written) {
+    if (!context.os->replacePoiFile(content)) {
+        // Nothing was written: say so rather than announce a download that did not happen.
         reportPoiFileNotWritten();
         return;
     }

@@ -27,6 +27,7 @@ const KindName kKinds[] = {
     { SimFault::Short, "short", true, true },
     { SimFault::Long, "long", true, true },
     { SimFault::Stall, "stall", true, true },
+    { SimFault::Garbage, "garbage", true, true },
 };
 
 const KindName *findKind(const QString &name)
@@ -162,6 +163,7 @@ bool SimFault::replacesAnswer() const
     case NotEnvelope:
     case ServiceError:
     case Hang:
+    case Garbage:
         return true;
     case Delay:
     case SlowRate:

@@ -27,7 +27,8 @@ struct SimFault
         Hang,         // hang              never answer
         Short,        // short=N           a complete answer of only the first N body bytes
         Long,         // long=N            the whole answer followed by N more bytes, all announced
-        Stall         // stall=N           the headers and N body bytes, then silence, connection kept
+        Stall,        // stall=N           the headers and N body bytes, then silence, connection kept
+        Garbage       // garbage=N         HTTP 200 with N bytes of noise, no length announced
     };
 
     QString target;

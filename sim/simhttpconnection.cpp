@@ -162,8 +162,10 @@ void SimHttpConnection::startAnswer()
     if (m_response.shortenTo >= 0)
         size = qMin(size, m_response.shortenTo);
     size += m_response.extraBytes;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reason(m_response.status)
-        + "\r\nContent-Length: " + QByteArray::number(size) + "\r\nConnection: close\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reason(m_response.status) + "\r\n";
+    if (!m_response.unannounced)
+        head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+    head += "Connection: close\r\n";
     if (!m_response.contentType.isEmpty())
         head += "Content-Type: " + m_response.contentType + "\r\n";
     head += "\r\n";

@@ -20,6 +20,7 @@ struct SimHttpResponse
     qint64 extraBytes = 0;       // announce and send this many bytes more than the body
     qint64 stallAfter = -1;      // after this many body bytes send nothing more, keep the connection
     bool hang = false;           // never answer
+    bool unannounced = false;    // no Content-Length: the body ends when the connection closes
 
     static SimHttpResponse bytes(int status, const QByteArray &contentType, const QByteArray &body)
     {

@@ -2,6 +2,7 @@
 
 #include "simdownloadhost.h"
 #include "simfaultrules.h"
+#include "simgarbagesource.h"
 #include "simhttpserver.h"
 #include "simmethodcatalog.h"
 #include "simpackagestore.h"
@@ -51,6 +52,13 @@ SimHttpResponse replacement(const SimFault &fault, const QString &soapMethod, co
         answer.service = method ? method->serviceName : soapMethod;
         answer.setError(fault.value, QStringLiteral("Erreur simulée"), QStringLiteral("code %1").arg(fault.value));
         return SimHttpResponse::bytes(200, kXml, SimSoapAnswerWriter::answer(answer, serviceNamespace));
+    }
+    case SimFault::Garbage: {
+        SimHttpResponse r;
+        r.contentType = kXml;
+        r.body = std::make_shared<SimGarbageSource>(fault.value.toLongLong());
+        r.unannounced = true;
+        return r;
     }
     case SimFault::Hang: {
         SimHttpResponse r;

@@ -216,7 +216,11 @@ void DeviceManager::displayMessage(const QString &text, int kind, bool leftAlign
 {
     applyTextStyle(ui->l_messages, kind, leftAligned, bold);
     // The download engine sends "r1004" to take its corruption notice away.
-    ui->l_messages->setText(text.contains(QLatin1String("r1004")) ? QString() : text);
+    const QString shown = text.contains(QLatin1String("r1004")) ? QString() : text;
+    ui->l_messages->setText(shown);
+    // What the owner was told belongs to the support log.
+    if (!shown.isEmpty())
+        qDebug("Message shown: %s", qUtf8Printable(shown));
 }
 
 void DeviceManager::displayAlert(int code, int kind, bool leftAligned, bool bold)

@@ -32,6 +32,30 @@ class TestSimFaults : public QObject
         return envelope(QStringLiteral("GetResourceDetail_lang"), resourceDetailArguments(name, QStringLiteral("p")));
     }
 
+    // A raw socket shows exactly what went over the wire: the GET of a download path or the
+    // countries request, and everything received until the server closed the connection.
+    QByteArray exchangeUntilClosed(const QString &target)
+    {
+        const bool download = target.startsWith(QLatin1Char('/'));
+        const QByteArray body = download ? QByteArray() : countries();
+        const QByteArray line = download ? QByteArray("GET " + target.toLatin1())
+                                         : QByteArray("POST " + deviceServices().toLatin1());
+        const QByteArray request = line + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml;charset=utf-8\r\nSOAPAction: POST\r\n"
+              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+        if (!socket.waitForConnected(5000))
+            return QByteArray();
+        socket.write(request);
+        QByteArray received;
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            closed.wait(10000);
+        received += socket.readAll();
+        return received;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_server.start(0)); }
 
@@ -64,6 +88,8 @@ private slots:
         QTest::newRow("short") << "/downloads/*:short=10" << true << "/downloads/*" << int(SimFault::Short) << "10" << -1;
         QTest::newRow("long once") << "/downloads/*:long=1@1" << true << "/downloads/*" << int(SimFault::Long) << "1" << 1;
         QTest::newRow("stall") << "/downloads/*:stall=0" << true << "/downloads/*" << int(SimFault::Stall) << "0" << -1;
+        QTest::newRow("garbage") << "GetPois:garbage=100@1" << true << "GetPois" << int(SimFault::Garbage) << "100" << 1;
+        QTest::newRow("garbage without size") << "GetPois:garbage" << false << "" << 0 << "" << 0;
         QTest::newRow("short without length") << "/downloads/*:short" << false << "" << 0 << "" << 0;
         QTest::newRow("no colon") << "GetPois" << false << "" << 0 << "" << 0;
         QTest::newRow("no target") << ":http=500" << false << "" << 0 << "" << 0;
@@ -270,20 +296,7 @@ private slots:
         QVERIFY(m_server.addFault(QStringLiteral("%1:cut=%2").arg(target).arg(bytes)));
         // A raw socket shows exactly what went over the wire.
         const bool download = target.startsWith(QLatin1Char('/'));
-        const QByteArray body = download ? QByteArray() : countries();
-        const QByteArray line = download ? QByteArray("GET " + target.toLatin1())
-                                         : QByteArray("POST " + deviceServices().toLatin1());
-        const QByteArray request = line + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml;charset=utf-8\r\nSOAPAction: POST\r\n"
-              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_server.port());
-        QVERIFY(socket.waitForConnected(5000));
-        socket.write(request);
-        QByteArray received;
-        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
-        QVERIFY(closed.wait(10000));
-        received += socket.readAll();
+        const QByteArray received = exchangeUntilClosed(target);
 
         const qsizetype headEnd = received.indexOf("\r\n\r\n");
         QVERIFY(headEnd > 0);
@@ -297,6 +310,32 @@ private slots:
         if (download)
             QCOMPARE(got, m_server.packageBytes(QStringLiteral("p"), QStringLiteral("program"))
                               .mid(target.endsWith(QLatin1String("01")) ? 1000000 : 0, bytes));
+    }
+
+    void garbageWithoutLength_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a part") << "/downloads/program/p/230100/part00";
+        QTest::newRow("a SOAP answer") << "GetCountries";
+    }
+
+    void garbageWithoutLength()
+    {
+        QFETCH(QString, target);
+        const int size = 300000;
+        QVERIFY(m_server.addFault(QStringLiteral("%1:garbage=%2@1").arg(target).arg(size)));
+        const QByteArray received = exchangeUntilClosed(target);
+
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        const QByteArray head = received.left(headEnd);
+        const QByteArray got = received.mid(headEnd + 4);
+        QVERIFY(head.startsWith("HTTP/1.1 200"));
+        // Nothing tells the client how long the answer is: only the close ends it.
+        QVERIFY2(!head.contains("Content-Length"), head.constData());
+        QCOMPARE(got.size(), size);
+        QVERIFY(got != m_server.packageBytes(QStringLiteral("p"), QStringLiteral("program")).left(size));
+        QCOMPARE(m_server.requestLog().last().faults, QStringList(QStringLiteral("%1:garbage=%2@1").arg(target).arg(size)));
     }
 
     void hangNeverAnswers()

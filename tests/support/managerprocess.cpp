@@ -67,13 +67,35 @@ bool ManagerProcess::start(const QStringList &arguments)
     m_process.setStandardOutputFile(QProcess::nullDevice());
     // To a file: the debug lines are many and nobody may have to read a pipe while waiting.
     m_process.setStandardErrorFile(home() + QStringLiteral("/errors.txt"));
-    m_process.start(QStringLiteral(QZM_BIN_DIR "/QuorvelZuManager"), arguments);
+    QString program = QStringLiteral(QZM_BIN_DIR "/QuorvelZuManager");
+    if (m_french) {
+        const QString alone = makeFolder(QStringLiteral("bin")) + QStringLiteral("/QuorvelZuManager");
+        if (!QFile::exists(alone) && !QFile::copy(program, alone))
+            return false;
+        program = alone;
+    }
+    m_process.start(program, arguments);
     return m_process.waitForStarted(10000);
 }
 
 bool ManagerProcess::isRunning() const
 {
     return m_process.state() != QProcess::NotRunning;
+}
+
+qint64 ManagerProcess::peakMemoryKb() const
+{
+    if (m_process.state() != QProcess::Running)
+        return -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
 QString ManagerProcess::log() const
@@ -122,5 +144,6 @@ QProcess::ExitStatus ManagerProcess::exitStatus() const
 QString ManagerProcess::errors() const
 {
     QFile file(home() + QStringLiteral("/errors.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    // The program writes its lines in UTF-8 whatever the locale.
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

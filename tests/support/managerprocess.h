@@ -28,8 +28,14 @@ public:
     // One value of qzm.ini as the program left it (empty when absent).
     QString setting(const QString &key) const;
 
+    // The program run from a folder of its own without the English catalogue, as by a French
+    // owner who did not install it: the window and the messages are in French.
+    void runInFrench() { m_french = true; }
     bool start(const QStringList &arguments = QStringList());
     bool isRunning() const;
+    // The peak resident memory of the running program in KiB, as the system counts it
+    // ("VmHWM" of /proc); -1 when it cannot be read (not running, not Linux).
+    qint64 peakMemoryKb() const;
     // The support log so far (qzm.log, with the older file before it).
     QString log() const;
     // The number of lines of the support log that contain text.
@@ -46,4 +52,5 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     QProcess m_process;
+    bool m_french = false;
 };

@@ -39,6 +39,15 @@ TmpfsMount::TmpfsMount(const QString &size)
 #endif
 }
 
+bool TmpfsMount::remount(const QString &options)
+{
+    if (!m_mounted)
+        return false;
+    m_failure = run(QStringLiteral("mount"),
+                    { QStringLiteral("-o"), QStringLiteral("remount,") + options, m_folder.path() });
+    return m_failure.isEmpty();
+}
+
 TmpfsMount::~TmpfsMount()
 {
     if (!m_mounted)
@@ -46,4 +55,35 @@ TmpfsMount::~TmpfsMount()
     const QString error = run(QStringLiteral("umount"), { m_folder.path() });
     if (!error.isEmpty())
         qWarning("tmpfs at %s not unmounted: %s", qPrintable(m_folder.path()), qPrintable(error));
+}
+
+ReadOnlySwitch::ReadOnlySwitch(const QString &folder)
+    : m_folder(folder)
+{
+#ifdef Q_OS_LINUX
+    m_failure = run(QStringLiteral("mount"), { QStringLiteral("--bind"), folder, folder });
+    m_mounted = m_failure.isEmpty();
+    if (!m_mounted)
+        m_failure = QStringLiteral("cannot mount a folder onto itself here: ") + m_failure;
+#else
+    m_failure = QStringLiteral("read-only mounts are made only on Linux");
+#endif
+}
+
+ReadOnlySwitch::~ReadOnlySwitch()
+{
+    if (!m_mounted)
+        return;
+    const QString error = run(QStringLiteral("umount"), { m_folder });
+    if (!error.isEmpty())
+        qWarning("%s not unmounted: %s", qPrintable(m_folder), qPrintable(error));
+}
+
+bool ReadOnlySwitch::setReadOnly(bool readOnly)
+{
+    if (!m_mounted)
+        return false;
+    const QString options = readOnly ? QStringLiteral("remount,bind,ro") : QStringLiteral("remount,bind,rw");
+    m_failure = run(QStringLiteral("mount"), { QStringLiteral("-o"), options, m_folder });
+    return m_failure.isEmpty();
 }

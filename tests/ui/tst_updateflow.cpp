@@ -38,6 +38,7 @@ private slots:
     void writeError_data();
     void writeError();
     void twoStepUpdate();
+    void twoStepPreparationNotWritten_data();
     void twoStepPreparationNotWritten();
     void forcedUpdateWithoutDescriptor();
 };
@@ -323,6 +324,8 @@ void TestUpdateFlow::fullVolume()
                   "ou abandonner l'opération en cours en cliquant sur 'Quitter le manager'.\n"));
     QCOMPARE(harness.window()->step, 6);
     QVERIFY(!harness.volume().exists(programPackage));
+    // The device keeps the package it has until the new one can be copied.
+    QCOMPARE(QFileInfo(harness.volume().path(QStringLiteral("Cx_u_230020.tar"))).size(), qint64(4096));
 
     // The owner makes room, then "Continuer" copies the package.
     QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("Exchange/video.mp4"))));
@@ -427,19 +430,37 @@ void TestUpdateFlow::twoStepUpdate()
     QCOMPARE(buildReports(harness).last(), QStringLiteral("230100/0"));
 }
 
+void TestUpdateFlow::twoStepPreparationNotWritten_data()
+{
+    QTest::addColumn<bool>("garbage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the device cannot take it")
+        << false << utf8("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération");
+    // 100 MB of noise with no length: stopped at the bound of the maker's answers, never
+    // held whole in memory nor written to the device.
+    QTest::newRow("an answer without end")
+        << true << utf8("Erreur fatale durant le téléchargement:\n The server sent more than 33554432 bytes\n"
+                        "Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");
+}
+
 void TestUpdateFlow::twoStepPreparationNotWritten()
 {
+    QFETCH(bool, garbage);
+    QFETCH(QString, message);
     DetectionHarness harness;
     prepareZu(harness, 1259);
-    // A folder where the preparation file should go: the device cannot take it.
-    harness.volume().withFolder(QStringLiteral("Cx_e_appstop.tar"));
+    if (garbage)
+        QVERIFY(harness.sim().addFault(QStringLiteral("/Cx_e_appstop.tar:garbage=100000000@1")));
+    else // A folder where the preparation file should go.
+        harness.volume().withFolder(QStringLiteral("Cx_e_appstop.tar"));
     harness.extraIni = QStringLiteral("download_url=%1\n").arg(harness.sim().baseUrl().toString());
     QVERIFY(harness.start());
     updateProgram(harness);
 
     WindowDriver &driver = harness.driver();
-    QCOMPARE(driver.text(QStringLiteral("l_messages")),
-             utf8("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération"));
+    QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
+    // Nothing of the noise reached the device; the folder in the way stays as it was.
+    QCOMPARE(QFileInfo::exists(harness.volume().path(QStringLiteral("Cx_e_appstop.tar"))), !garbage);
     QCOMPARE(harness.window()->pendingRequest, 0);
     QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
     QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), utf8("Relancer la détection"));
