@@ -109,8 +109,11 @@ QString SupportLog::write(QtMsgType type, const QString &text)
     if (!m_file.isOpen())
         return shown;
     const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    // One entry per line: the line breaks of a message (the texts shown) are written as "\n".
+    QString oneLine = shown;
+    oneLine.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     const QByteArray line =
-        (stamp + QLatin1Char(' ') + QLatin1String(kindWord(type)) + QLatin1Char(' ') + shown + QLatin1Char('\n'))
+        (stamp + QLatin1Char(' ') + QLatin1String(kindWord(type)) + QLatin1Char(' ') + oneLine + QLatin1Char('\n'))
             .toUtf8();
     if (m_file.size() > 0 && m_file.size() + line.size() > m_maxBytes)
         rotate();

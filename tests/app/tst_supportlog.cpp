@@ -91,17 +91,21 @@ void TestSupportLog::lineFormat()
     qWarning("POI file not saved to %s", "/media/zu/poi.bkp");
     qDebug("switchrequest %d", 3);
     qInfo() << "déjà vu";
+    qDebug("Message shown: %s", "Espace insuffisant\nVeuillez libérer de la place");
     log->uninstall();
     delete log;
     qDebug("after uninstall");
 
     const QStringList lines = QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
     QVERIFY2(QRegularExpression(stamp + QStringLiteral("warning POI file not saved to /media/zu/poi.bkp$")).match(lines[0]).hasMatch(),
              qPrintable(lines[0]));
     QVERIFY2(QRegularExpression(stamp + QStringLiteral("debug switchrequest 3$")).match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(QRegularExpression(stamp + QStringLiteral("info déjà vu$")).match(lines[2]).hasMatch(), qPrintable(lines[2]));
+    // A text of several lines stays one entry.
+    QVERIFY2(lines[3].endsWith(QStringLiteral("debug Message shown: Espace insuffisant\\nVeuillez libérer de la place")),
+             qPrintable(lines[3]));
 }
 
 void TestSupportLog::rotation()
