@@ -6,17 +6,14 @@
 //
 //     bench_update
 #include "managerprocess.h"
-#include "procstatus.h"
 #include "simprocess.h"
-#include "simscenario.h"
+#include "updatebench.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -32,22 +29,11 @@ const qint64 partSize = 10LL * 1000 * 1000;
 const int runTimeoutMs = 600000;
 const QRegularExpression restLine(QStringLiteral("Loop for phase 6 step \\d+ pendingRequest 0 soaprequests 0"));
 
-// The built-in scenario with its first device at program build 1000 and without a map (both
-// updates are mandatory and start without a click), its packages at the sizes measured.
+// The scenario of the update runs (the first device at program build 1000 and without a map:
+// both updates are mandatory and start without a click), its packages at the sizes measured.
 QByteArray scenario()
 {
-    QJsonObject root = QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
-    QJsonArray devices = root.value(QStringLiteral("devices")).toArray();
-    QJsonObject device = devices.at(0).toObject();
-    QJsonObject volume = device.value(QStringLiteral("volume")).toObject();
-    volume.insert(QStringLiteral("build"), 1000);
-    volume.insert(QStringLiteral("map_build"), 0);
-    device.insert(QStringLiteral("volume"), volume);
-    device.insert(QStringLiteral("program_build"), 1000);
-    device.insert(QStringLiteral("map_build"), 0);
-    devices.replace(0, device);
-    root.insert(QStringLiteral("devices"), devices);
-
+    QJsonObject root = QJsonDocument::fromJson(UpdateBench::scenario(false)).object();
     QJsonObject resources = root.value(QStringLiteral("resources")).toObject();
     QJsonObject zu = resources.value(QStringLiteral("p")).toObject();
     for (const auto &[type, size] : { std::pair{ "program", programSize }, std::pair{ "geo_map", mapSize } }) {
@@ -59,31 +45,6 @@ QByteArray scenario()
     resources.insert(QStringLiteral("p"), zu);
     root.insert(QStringLiteral("resources"), resources);
     return QJsonDocument(root).toJson();
-}
-
-// The process of the manager running in that home (ManagerProcess keeps its QProcess to itself).
-qint64 managerPid(const QString &home)
-{
-    const QByteArray homeEntry = "HOME=" + home.toLocal8Bit();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().section(QLatin1Char('/'), -1)
-            != QLatin1String("QuorvelZuManager"))
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(homeEntry))
-            return pid;
-    }
-    return -1;
-}
-
-qint64 statusBytes(qint64 pid, const char *key)
-{
-    return procStatusBytes(QStringLiteral("/proc/%1/status").arg(pid), key);
 }
 
 // Waits until the support log of the run shows a rest with nothing outstanding.
@@ -115,11 +76,10 @@ Figures run(ManagerProcess &manager, const QString &simBase, const QString &volu
     clock.start();
     if (!manager.start())
         return figures;
-    const qint64 pid = managerPid(manager.home());
-    if (pid > 0 && waitForRest(manager)) {
+    if (waitForRest(manager)) {
         figures.ms = clock.elapsed();
-        figures.resident = statusBytes(pid, "VmRSS");
-        figures.peak = statusBytes(pid, "VmHWM");
+        figures.resident = manager.memoryBytes("VmRSS");
+        figures.peak = manager.memoryBytes("VmHWM");
     }
     manager.kill();
     return figures;
@@ -152,8 +112,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const Figures update = run(updateManager, sim.baseUrl(), volume);
-    const qint64 copied = QFileInfo(volume + QStringLiteral("/Cx_u_230100.tar")).size()
-        + QFileInfo(volume + QStringLiteral("/maps/FR-1300-p.stm")).size();
+    const qint64 copied = QFileInfo(volume + QLatin1Char('/') + UpdateBench::programPackage()).size()
+        + QFileInfo(volume + QLatin1Char('/') + UpdateBench::mapPackage()).size();
     if (idle.resident < 0 || update.peak < 0 || copied != programSize + mapSize) {
         std::fprintf(stderr, "the update did not complete (%lld of %lld bytes on the volume)\n",
                      static_cast<long long>(copied), static_cast<long long>(programSize + mapSize));

@@ -1,5 +1,7 @@
 #include "managerprocess.h"
 
+#include "procstatus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -83,19 +85,11 @@ bool ManagerProcess::isRunning() const
     return m_process.state() != QProcess::NotRunning;
 }
 
-qint64 ManagerProcess::peakMemoryKb() const
+qint64 ManagerProcess::memoryBytes(const char *key) const
 {
     if (m_process.state() != QProcess::Running)
         return -1;
-    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return procStatusBytes(QStringLiteral("/proc/%1/status").arg(m_process.processId()), key);
 }
 
 QString ManagerProcess::log() const

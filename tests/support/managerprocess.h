@@ -33,9 +33,11 @@ public:
     void runInFrench() { m_french = true; }
     bool start(const QStringList &arguments = QStringList());
     bool isRunning() const;
-    // The peak resident memory of the running program in KiB, as the system counts it
-    // ("VmHWM" of /proc); -1 when it cannot be read (not running, not Linux).
-    qint64 peakMemoryKb() const;
+    // A memory figure of the running program in bytes, as the system counts it: "VmRSS" for
+    // its resident size now, "VmHWM" for its peak; -1 when it cannot be read (not running,
+    // not Linux).
+    qint64 memoryBytes(const char *key) const;
+    qint64 peakMemoryKb() const { const qint64 bytes = memoryBytes("VmHWM"); return bytes < 0 ? -1 : bytes / 1024; }
     // The support log so far (qzm.log, with the older file before it).
     QString log() const;
     // The number of lines of the support log that contain text.
