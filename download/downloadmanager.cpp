@@ -65,7 +65,7 @@ DownloadManager::DownloadManager(QObject *parent)
 
 DownloadManager::~DownloadManager()
 {
-    waitForPartHashing();
+    waitForPartWork();
     m_stallTimer.stop();
     // Nothing may reach the other objects while they are being taken down.
     m_network.disconnect(this);
@@ -168,6 +168,8 @@ void DownloadManager::selectNextResource()
 
 void DownloadManager::startDownload()
 {
+    // Nothing may still be writing into the file opened here.
+    waitForPartWork();
     documentMode = false;
     partMode = false;
     partIndex = 0;
@@ -190,7 +192,7 @@ void DownloadManager::startDownload()
         return;
     }
     current->downloadedBytes = 0;
-    waitForPartHashing();
+    m_writtenBytes = 0;
     m_downloadHash.reset();
     m_hashCoversFile = true;
     receivedBytes = 0;
@@ -203,6 +205,7 @@ void DownloadManager::startDownload()
 
 void DownloadManager::resumeDownload()
 {
+    waitForPartWork();
     documentMode = false;
     partMode = false;
     if (!canFetch(current)) {
@@ -223,8 +226,15 @@ void DownloadManager::resumeDownload()
     const QFileInfo local(file.fileName());
     current->downloadedBytes = local.isFile() ? local.size() : 0;
     partIndex = int(current->downloadedBytes / current->part_size);
+    const qint64 wholeParts = qint64(partIndex) * current->part_size;
+    if (local.isFile() && current->downloadedBytes != wholeParts && current->downloadedBytes < current->size) {
+        // Ending inside a part (stopped while a part was being written): the whole parts
+        // before it are kept.
+        if (QFile::resize(file.fileName(), wholeParts))
+            current->downloadedBytes = wholeParts;
+    }
     if (local.isFile() && (partIndex >= partCount || current->downloadedBytes % current->part_size != 0)) {
-        // Longer than its parts allow, or ending inside a part: only a fresh download is sound.
+        // Longer than its parts allow: only a fresh download is sound.
         file.remove();
         startDownload();
         return;
@@ -235,7 +245,7 @@ void DownloadManager::resumeDownload()
         return;
     }
     // The digest starts from the whole parts already on disk.
-    waitForPartHashing();
+    m_writtenBytes = current->downloadedBytes;
     m_downloadHash.reset();
     QFile earlier(file.fileName());
     m_hashCoversFile = !earlier.exists() || (earlier.open(QIODevice::ReadOnly) && m_downloadHash.addData(&earlier));
@@ -259,6 +269,7 @@ void DownloadManager::nextPart()
     }
     showMessage(QStringLiteral(
         "1004 - Le fichier de téléchargement est corrompu, il est nécessaire de redémarrer le téléchargement"));
+    waitForPartWork();
     current->downloadFile.close();
     current->downloadFile.remove();
     startDownload();
@@ -395,10 +406,48 @@ void DownloadManager::readReply()
                                        float(percent), timer.elapsed());
 }
 
-void DownloadManager::waitForPartHashing()
+void DownloadManager::waitForPartWork()
 {
-    if (m_partHashing.valid())
-        m_partHashing.get();
+    if (m_partWork.valid())
+        m_partWork.get();
+}
+
+bool DownloadManager::finishPartWork()
+{
+    if (!m_partWork.valid() || m_partWork.get())
+        return true;
+    current->downloadFile.resize(m_writtenBytes);
+    receivedBytes = m_writtenBytes;
+    current->downloadedBytes = m_writtenBytes;
+    m_hashCoversFile = false;
+    return false;
+}
+
+void DownloadManager::writePartAside()
+{
+    // The buffer of the part written before is free again: the next part is read into it.
+    QByteArray part;
+    part.swap(partBuffer);
+    partBuffer.swap(m_partInFlight);
+    partBuffer.truncate(0);
+    m_partInFlight = part;
+    QFile *file = &current->downloadFile;
+    const qint64 offset = receivedBytes;
+    const bool digest = verifyPackages;
+    m_partWork = std::async(std::launch::async, [this, file, part, offset, digest] {
+        const qint64 written = file->write(part);
+        if (written != part.size() || !file->flush()) {
+            // A full disk can end a write short without an error of its own.
+            m_partWriteError = file->error() != QFileDevice::NoError
+                ? file->errorString()
+                : QStringLiteral("%1 of %2 bytes written").arg(qMax<qint64>(written, 0)).arg(part.size());
+            return false;
+        }
+        if (digest)
+            m_downloadHash.addData(part);
+        m_writtenBytes = offset + part.size();
+        return true;
+    });
 }
 
 bool DownloadManager::progressDue(double percent)
@@ -463,34 +512,36 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         text = tr("Erreur fatale durant le téléchargement:\n %1\n").arg(failure)
             + tr("Appuyez sur continuer pour redémarrer le téléchargement\n")
             + tr("Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n");
+        // The file keeps the parts written whole.
+        finishPartWork();
         file.close();
         partBuffer.truncate(0);
         next = 901;
     } else if (partMode) {
         // Whole parts only: a part that cannot be written completely is taken back.
-        if (file.write(partBuffer) != partBuffer.size() || !file.flush()) {
-            const QString error = file.errorString();
-            file.resize(receivedBytes);
-            file.close();
-            text = tr("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur") + QLatin1Char('\n')
-                + error;
-            next = 901;
-        } else {
-            waitForPartHashing();
-            if (verifyPackages) {
-                const QByteArray part = partBuffer;
-                m_partHashing = std::async(std::launch::async, [this, part] { m_downloadHash.addData(part); });
-            }
-            receivedBytes += partBuffer.size();
+        if (finishPartWork()) {
+            const qint64 partLength = partBuffer.size();
+            writePartAside();
+            receivedBytes += partLength;
             current->downloadedBytes = receivedBytes;
             next = receivedBytes == current->size ? 200 : 160;
+            // Before the package is checked or launched, every part is on disk.
+            if (next == 200 && !finishPartWork())
+                next = 901;
             // A manager package is launched from the computer, never copied onto the device.
             if (next == 200 && current->name == QLatin1String("qzm")) {
                 file.close();
                 next = 300;
             }
+        } else {
+            next = 901;
         }
-        partBuffer.truncate(0);
+        if (next == 901) {
+            file.close();
+            partBuffer.truncate(0);
+            text = tr("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur") + QLatin1Char('\n')
+                + m_partWriteError;
+        }
     } else {
         current->downloadedBytes = receivedBytes;
         if (current->name == QLatin1String("qzm")) {
@@ -505,7 +556,7 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         if (w)
             w->hideTransferLabels();
         file.close();
-        waitForPartHashing();
+        waitForPartWork();
         const bool intact = !verifyPackages
             || (m_hashCoversFile ? m_downloadHash.result().toHex() == current->md5 : current->verifyMd5(0));
         if (!intact) {

@@ -140,9 +140,18 @@ private:
     // second reading; valid while it covers every byte of the file.
     QCryptographicHash m_downloadHash{QCryptographicHash::Md5};
     bool m_hashCoversFile = false;
-    // A whole part is digested on another thread while the next part arrives.
-    std::future<void> m_partHashing;
-    void waitForPartHashing();
+    // A whole part is appended to the file and digested on another thread while the next
+    // part arrives; the result says whether it reached the file whole.
+    std::future<bool> m_partWork;
+    QByteArray m_partInFlight;
+    QString m_partWriteError;
+    // Bytes of the download file known to hold whole parts.
+    qint64 m_writtenBytes = 0;
+    void writePartAside();
+    void waitForPartWork();
+    // Waits for the part being written; when it did not reach the file whole it is taken back
+    // off the file and out of the counts, and false is returned.
+    bool finishPartWork();
     // The progress display follows the bytes at most once per percent or per 200 ms.
     int m_shownPercent = -1;
     QElapsedTimer m_shownClock;

@@ -11,6 +11,7 @@
 #include "fixturevolume.h"
 #include "recordinghttpserver.h"
 #include "testenvironment.h"
+#include "tmpfsmount.h"
 #include "ui/devicemanager.h"
 #include "utf8text.h"
 #include "windowdriver.h"
@@ -18,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +45,7 @@ private slots:
     void documentHeldOpenElsewhere();
     void managerPackage_data();
     void managerPackage();
+    void partNotWrittenIsTakenBack();
     void transferFigures();
 };
 
@@ -59,6 +62,37 @@ QByteArray randomBytes(qint64 size)
 QByteArray md5Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+// A download host serving the package whole, or its part NN for a path ending in "/partNN".
+std::function<QByteArray(const RecordingHttpServer::Request &)> partsResponder(const QByteArray &package, qint64 partSize)
+{
+    return [package, partSize](const RecordingHttpServer::Request &request) -> QByteArray {
+        QByteArray body = package;
+        const int at = request.requestLine.indexOf("/part");
+        if (partSize > 0 && at >= 0) {
+            const int index = request.requestLine.mid(at + 5, 2).toInt();
+            body = package.mid(int(index * partSize), int(partSize));
+        }
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+}
+
+// Fetches the current resource part after part from position 3/100 (or 3/150 to resume) until
+// the engine leaves the part step; a hold keeps the copy from running.
+void fetchParts(bool resume)
+{
+    DeviceManager *window = appContext().window;
+    DownloadManager *downloads = appContext().downloadManager;
+    window->phase = 3;
+    window->step = resume ? 150 : 100;
+    window->pendingRequest = 1;
+    resume ? downloads->resumeDownload() : downloads->startDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+    while (window->step == 160) {
+        downloads->nextPart();
+        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+    }
 }
 
 // A downloaded package in the data directory of a fresh manager, ready to be copied onto a
@@ -447,15 +481,7 @@ void TestDownloadEngine::managerPackage()
     RecordingHttpServer server;
     QVERIFY(server.start());
     const QByteArray package = randomBytes(300000);
-    server.responder = [&package, partSize](const RecordingHttpServer::Request &request) -> QByteArray {
-        QByteArray body = package;
-        const int at = request.requestLine.indexOf("/part");
-        if (partSize > 0 && at >= 0) {
-            const int index = request.requestLine.mid(at + 5, 2).toInt();
-            body = package.mid(int(index * partSize), int(partSize));
-        }
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    };
+    server.responder = partsResponder(package, partSize);
     // The manager package, named elsewhere beside the running manager.
     Resource *manager = context.managerResource;
     manager->file_name = QStringLiteral("QuorvelZuManager.exe");
@@ -465,18 +491,7 @@ void TestDownloadEngine::managerPackage()
     manager->downloadUrl = server.url(QStringLiteral("/downloads/QuorvelZuManager.exe")).toString();
     manager->downloadFile.setFileName(environment.makeFolder(QStringLiteral("app")) + QStringLiteral("/QuorvelZuManager_97.exe"));
     context.downloadManager->current = manager;
-    window->phase = 3;
-    window->step = 100;
-    // The hold keeps the next steps from running.
-    window->pendingRequest = 1;
-    context.downloadManager->startDownload();
-    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
-    if (partSize > 0) {
-        while (window->step == 160) {
-            context.downloadManager->nextPart();
-            QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
-        }
-    }
+    fetchParts(false);
 
     QCOMPARE(window->step, 300);
     QVERIFY(!manager->downloadFile.isOpen());
@@ -485,6 +500,48 @@ void TestDownloadEngine::managerPackage()
     QCOMPARE(saved.readAll(), package);
     QCOMPARE(server.requests.size(), partSize > 0 ? 3 : 1);
     QVERIFY(server.requests.first().requestLine.startsWith("GET /downloads/QuorvelZuManager.exe"));
+}
+
+// A part the computer's disk cannot take is taken back off the download file, whichever part
+// is being fetched when that shows; "Continuer" then fetches it again from the last whole part.
+void TestDownloadEngine::partNotWrittenIsTakenBack()
+{
+    TmpfsMount disk(QStringLiteral("1600k"));
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.failure()));
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    RecordingHttpServer server;
+    QVERIFY(server.start());
+    const qint64 partSize = 1000000;
+    const QByteArray package = randomBytes(int(3 * partSize));
+    server.responder = partsResponder(package, partSize);
+    Resource *program = context.programResource;
+    program->file_name = QStringLiteral("Cx_u_230100.tar");
+    program->size = package.size();
+    program->part_size = partSize;
+    program->md5 = md5Hex(package);
+    program->downloadUrl = server.url(QStringLiteral("/downloads/program/p/230100")).toString();
+    program->downloadFile.setFileName(disk.path() + QStringLiteral("/Cx_u_230100.tar"));
+    context.downloadManager->current = program;
+    fetchParts(false);
+    QCOMPARE(window->step, 901);
+    QVERIFY(WindowDriver(window).text(QStringLiteral("l_messages"))
+                .startsWith(utf8("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur\n")));
+    QCOMPARE(QFileInfo(program->downloadFile.fileName()).size(), partSize);
+    QCOMPARE(program->downloadedBytes, partSize);
+    QCOMPARE(program->updateState, int(DownloadIncomplete));
+
+    QVERIFY2(disk.remount(QStringLiteral("size=8m")), qPrintable(disk.failure()));
+    const int before = int(server.requests.size());
+    fetchParts(true);
+    QCOMPARE(window->step, 200);
+    QFile saved(program->downloadFile.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == package);
+    QCOMPARE(server.requests.size(), before + 2);
+    QVERIFY(server.requests.at(before).requestLine.contains("/part01 "));
 }
 
 void TestDownloadEngine::transferFigures()

@@ -262,8 +262,8 @@ void TestUpdateFlow::previousRunResumes_data()
     QTest::addColumn<QStringList>("paths");
 
     QTest::newRow("two whole parts") << qint64(2000000) << QStringList { partPath(2) };
-    QTest::newRow("ends inside a part") << qint64(1500000)
-                                        << QStringList { partPath(0), partPath(1), partPath(2) };
+    // Stopped while a part was being written: the whole part before it is kept.
+    QTest::newRow("ends inside a part") << qint64(1500000) << QStringList { partPath(1), partPath(2) };
 }
 
 void TestUpdateFlow::previousRunResumes()
