@@ -7,6 +7,13 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace {
+
+// What Qt may hold of an answer before it is read.
+constexpr qint64 answerReadBufferSize = 1024 * 1024;
+
+} // namespace
+
 SoapTransport::SoapTransport(QObject *parent)
     : QObject(parent)
 {
@@ -53,6 +60,9 @@ void SoapTransport::post(const Waiting &waiting)
     request.setRawHeader("SOAPAction", "POST");
 
     QNetworkReply *reply = m_network.post(request, waiting.body);
+    // Qt stops reading the connection while this much waits unread: an answer without end
+    // never piles up in its buffers faster than it is read and judged.
+    reply->setReadBufferSize(answerReadBufferSize);
 
     Pending pending;
     pending.requestId = waiting.requestId;
@@ -100,9 +110,21 @@ void SoapTransport::onReadyRead(QNetworkReply *reply)
     restartTimer(reply);
     // Read what arrived right away so Qt's own buffer never grows, and stop
     // at the limit instead of taking whatever the server sends.
-    it->body += reply->read(m_maxResponseSize + 1 - it->body.size());
+    readArrived(reply, it->body);
     if (it->body.size() > m_maxResponseSize)
         complete(reply, SoapResponse::tooLargeFault(m_maxResponseSize));
+}
+
+void SoapTransport::readArrived(QNetworkReply *reply, QByteArray &body) const
+{
+    // Only what has arrived, up to one byte past the limit, read straight into the body.
+    const qint64 count = qMin(reply->bytesAvailable(), m_maxResponseSize + 1 - body.size());
+    if (count <= 0)
+        return;
+    const qsizetype at = body.size();
+    body.resize(at + qsizetype(count));
+    const qint64 read = reply->read(body.data() + at, count);
+    body.resize(at + qsizetype(qMax<qint64>(read, 0)));
 }
 
 void SoapTransport::onFinished(QNetworkReply *reply)
@@ -110,7 +132,7 @@ void SoapTransport::onFinished(QNetworkReply *reply)
     const auto it = m_pending.find(reply);
     if (it == m_pending.end())
         return;
-    it->body += reply->read(m_maxResponseSize + 1 - it->body.size());
+    readArrived(reply, it->body);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     complete(reply, SoapResponse::fromReply(it->body, status, reply->error(), reply->errorString(),
                                             m_maxResponseSize));

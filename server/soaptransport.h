@@ -65,6 +65,7 @@ private:
     void post(const Waiting &request);
     void onMetaDataChanged(QNetworkReply *reply);
     void onReadyRead(QNetworkReply *reply);
+    void readArrived(QNetworkReply *reply, QByteArray &body) const;
     void onFinished(QNetworkReply *reply);
     void onTimeout(QNetworkReply *reply);
     void restartTimer(QNetworkReply *reply);

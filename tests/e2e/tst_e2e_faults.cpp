@@ -263,8 +263,12 @@ void TestE2eFaults::garbageAnswerIsRefusedWithinBoundedMemory()
     QFETCH(QStringList, keptPaths);
     UpdateBench bench;
     QVERIFY(bench.makeVolume());
-    QVERIFY(bench.startSim({rule}));
+    const SimProcess *sim = bench.startSim({rule});
+    QVERIFY(sim);
     ManagerProcess &manager = bench.manager();
+    // Answers are refused past 8 MiB here, so that what the program holds before it refuses
+    // one stays small beside the 100 MB sent.
+    manager.writeSettings(sim->baseUrl(), bench.volume(), QStringLiteral("max_answer_bytes=8388608\n"));
     QVERIFY(manager.start());
     QTRY_VERIFY_WITH_TIMEOUT(shown(manager).contains(QStringLiteral("Message shown: ") + text), runTimeoutMs);
     // Held whole, the answer alone would take 100 MB: the program's whole peak stays below it.
