@@ -32,9 +32,16 @@ class TestSimFaults : public QObject
         return envelope(QStringLiteral("GetResourceDetail_lang"), resourceDetailArguments(name, QStringLiteral("p")));
     }
 
+    // What came back over a raw socket until the server closed it: the head of the answer
+    // (empty when none came whole) and every byte after it.
+    struct RawAnswer {
+        QByteArray head;
+        QByteArray body;
+    };
+
     // A raw socket shows exactly what went over the wire: the GET of a download path or the
     // countries request, and everything received until the server closed the connection.
-    QByteArray exchangeUntilClosed(const QString &target)
+    RawAnswer exchangeUntilClosed(const QString &target)
     {
         const bool download = target.startsWith(QLatin1Char('/'));
         const QByteArray body = download ? QByteArray() : countries();
@@ -45,7 +52,7 @@ class TestSimFaults : public QObject
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_server.port());
         if (!socket.waitForConnected(5000))
-            return QByteArray();
+            return RawAnswer();
         socket.write(request);
         QByteArray received;
         QSignalSpy closed(&socket, &QTcpSocket::disconnected);
@@ -53,7 +60,10 @@ class TestSimFaults : public QObject
         if (socket.state() == QAbstractSocket::ConnectedState)
             closed.wait(10000);
         received += socket.readAll();
-        return received;
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return RawAnswer();
+        return RawAnswer{ received.left(headEnd), received.mid(headEnd + 4) };
     }
 
 private slots:
@@ -296,12 +306,9 @@ private slots:
         QVERIFY(m_server.addFault(QStringLiteral("%1:cut=%2").arg(target).arg(bytes)));
         // A raw socket shows exactly what went over the wire.
         const bool download = target.startsWith(QLatin1Char('/'));
-        const QByteArray received = exchangeUntilClosed(target);
-
-        const qsizetype headEnd = received.indexOf("\r\n\r\n");
-        QVERIFY(headEnd > 0);
-        const QByteArray head = received.left(headEnd);
-        const QByteArray got = received.mid(headEnd + 4);
+        const RawAnswer answer = exchangeUntilClosed(target);
+        const QByteArray &head = answer.head;
+        const QByteArray &got = answer.body;
         QVERIFY(head.startsWith("HTTP/1.1 200"));
         const qsizetype at = head.indexOf("Content-Length: ") + 16;
         const qint64 declared = head.mid(at, head.indexOf('\r', at) - at).toLongLong();
@@ -324,12 +331,9 @@ private slots:
         QFETCH(QString, target);
         const int size = 300000;
         QVERIFY(m_server.addFault(QStringLiteral("%1:garbage=%2@1").arg(target).arg(size)));
-        const QByteArray received = exchangeUntilClosed(target);
-
-        const qsizetype headEnd = received.indexOf("\r\n\r\n");
-        QVERIFY(headEnd > 0);
-        const QByteArray head = received.left(headEnd);
-        const QByteArray got = received.mid(headEnd + 4);
+        const RawAnswer answer = exchangeUntilClosed(target);
+        const QByteArray &head = answer.head;
+        const QByteArray &got = answer.body;
         QVERIFY(head.startsWith("HTTP/1.1 200"));
         // Nothing tells the client how long the answer is: only the close ends it.
         QVERIFY2(!head.contains("Content-Length"), head.constData());
