@@ -54,7 +54,10 @@ void ServiceSettings::load(const QString &iniPath, const QString &soapServer)
     readUrl("site_url", siteUrl);
     readUrl("reader_url", readerUrl);
     readText("portal_signature_template", portalSignatureTemplate);
-    readText("manager_public_key", managerPublicKey);
+    // The key that decides which manager may start never comes from this file: the manager
+    // writes it, and an answer of the services could have written it.
+    if (ini.contains(QStringLiteral("manager_public_key")))
+        qDebug("manager_public_key in qzm.ini is ignored: the key is read from \"manager-key.pem\" beside the program");
     readInt("transfer_timeout_ms", transferTimeoutMs);
     readInt("max_answer_bytes", maxAnswerBytes);
     readInt("movement_retries", movementRetries);

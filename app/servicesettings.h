@@ -24,7 +24,9 @@ public:
     QUrl readerUrl;
     QString portalSignatureTemplate;
     QStringList volumeRoots;
-    QString managerPublicKey;     // PEM text of the key that signs manager packages
+    // PEM text of the key that signs manager packages: read from "manager-key.pem" in the
+    // program's folder at start-up, never from qzm.ini.
+    QString managerPublicKey;
     int transferTimeoutMs = 60000;
     qint64 maxAnswerBytes = 32 * 1024 * 1024;
     int movementRetries = 5;

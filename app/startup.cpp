@@ -5,6 +5,7 @@
 #include "app/servicesettings.h"
 #include "app/supportlog.h"
 #include "device/os.h"
+#include "download/managerkey.h"
 #include "ui/devicemanager.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int runManager(int argc, char **argv)
 
     context.settings = new ServiceSettings;
     context.settings->load(context.dataDir + QStringLiteral("/qzm.ini"), soapServer);
+    context.settings->managerPublicKey = QString::fromLatin1(ManagerKey::read(applicationDir));
 
     createLongLivedObjects();
     DeviceManager *window = context.window;

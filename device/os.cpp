@@ -143,7 +143,20 @@ bool copyReplacing(const QString &source, const QString &target)
 
 bool Os::backupAndResetPoiFile(bool writeMarker)
 {
-    return backupPoiFile() && replacePoiFile(writeMarker ? QByteArrayLiteral(";") : QByteArray());
+    const QByteArray reset = writeMarker ? QByteArrayLiteral(";") : QByteArray();
+    // Already reset: the backup keeps the POIs of the last clear.
+    if (poiFileHolds(reset))
+        return true;
+    return backupPoiFile() && replacePoiFile(reset);
+}
+
+bool Os::poiFileHolds(const QByteArray &content) const
+{
+    const PoisAdmin *poisAdmin = appContext().poisAdmin;
+    if (!poisAdmin || poisAdmin->poiFile.fileName().isEmpty())
+        return false;
+    QFile file(poisAdmin->poiFile.fileName());
+    return file.open(QIODevice::ReadOnly) && file.size() == content.size() && file.readAll() == content;
 }
 
 bool Os::backupPoiFile()
@@ -158,6 +171,10 @@ bool Os::backupPoiFile()
         return false;
     if (poiFile.isOpen())
         poiFile.close();
+    if (QFileInfo::exists(backupPath) && (poiFileHolds(QByteArrayLiteral(";")) || poiFileHolds(QByteArray()))) {
+        qDebug("POI file holds no POI: the backup is kept");
+        return true;
+    }
     // Without a complete backup the driver's POIs would be lost: keep the POI file.
     if (!copyReplacing(poiPath, backupPath)) {
         qWarning("POI file not saved to %s", qPrintable(backupPath));

@@ -37,8 +37,12 @@ public:
     // "poi.bkp", then the POI file replaced by content. Each replaces its file only once the
     // new one is complete on the volume, so a program stopped at any moment leaves every
     // POI whole in one of the two files.
+    // A POI file that holds no POI (nothing, or ";") never replaces an existing backup.
     bool backupPoiFile();
     bool replacePoiFile(const QByteArray &content);
+    // True when "poi.vq" holds exactly content: rewriting it would change nothing, and the
+    // backup of the previous generation must stay.
+    bool poiFileHolds(const QByteArray &content) const;
 
     // Reads and brings up to date the settings file in the data directory.
     void readSettings();

@@ -107,6 +107,9 @@ int PoisAdmin::read()
     static const QByteArray transferMark = QByteArrayLiteral(";TRANSFER=true");
     RunningValues values;
     bool readFailed = false;
+    // A copy that adds no mark is the POI file itself: the backup it would replace may hold
+    // the POIs of an earlier generation (those of the last clear).
+    bool marked = false;
     // A full volume shows as a short write without an error: never commit such a copy.
     auto write = [&backup](const QByteArray &bytes) {
         if (backup.write(bytes) != bytes.size())
@@ -141,8 +144,10 @@ int PoisAdmin::read()
                                      values.latitude, values.speed, values.track,
                                      values.roadName, values.description, values.transfer));
             }
-            if (values.transfer.isEmpty())
+            if (values.transfer.isEmpty()) {
                 line += transferMark;
+                marked = true;
+            }
         }
         line += chunk.sliced(content.size());
         write(line);
@@ -153,6 +158,8 @@ int PoisAdmin::read()
         // A partial copy must not replace the previous backup.
         backup.cancelWriting();
         qWarning("POI file not fully read: %s", qPrintable(readError));
+    } else if (!marked) {
+        backup.cancelWriting();
     } else if (!backup.commit()) {
         qWarning("POI backup not written: %s", qPrintable(backup.errorString()));
     }

@@ -78,7 +78,7 @@ DownloadManager::~DownloadManager()
 
 bool DownloadManager::canFetch(const Resource *resource)
 {
-    return resource && !resource->file_name.isEmpty() && resource->hasSafeFileName() && resource->size > 0;
+    return resource && !resource->file_name.isEmpty() && resource->hasAcceptedFileName() && resource->size > 0;
 }
 
 qint64 DownloadManager::partLength(int index) const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
@@ -42,7 +43,12 @@ public:
     void prepareDocument(const QString &url, int kind, qint64 expectedSize);
     void startDocumentDownload();
 
-    void removeInstalledFile();
+    // The device's packages that the one being copied replaces (never the copy's own file).
+    QFileInfoList replacedPackages() const;
+    static qint64 bytesOf(const QFileInfoList &files);
+    void removeReplacedPackages(const QFileInfoList &packages);
+    // Why current's download file cannot be read whole, empty when it can.
+    QString sourceUnreadableReason() const;
     // The chunked copy of current's download file onto its device file, opened by the caller.
     void copyToDevice();
     // Bytes of part index of current: part_size, or what remains of size for the last part.

@@ -40,13 +40,54 @@ bool isInside(const QString &path, const QString &root)
 
 } // namespace
 
-void DownloadManager::removeInstalledFile()
+QFileInfoList DownloadManager::replacedPackages() const
 {
-    QFile &installed = current->installedFile;
-    if (!installed.fileName().isEmpty() && installed.exists()) {
-        installed.close();
-        installed.remove();
+    // The device keeps a single program archive: every other Cx_u_*.tar is an older one.
+    QFileInfoList packages;
+    if (current == appContext().programResource)
+        packages = current->deviceDir.entryInfoList({QStringLiteral("Cx_u_*.tar")}, QDir::Files);
+    else if (!current->installedFile.fileName().isEmpty())
+        packages << QFileInfo(current->installedFile.fileName());
+    const QString target = QFileInfo(current->deviceFile.fileName()).fileName();
+    QFileInfoList replaced;
+    for (const QFileInfo &package : std::as_const(packages)) {
+        // The volume is FAT: names that differ only by case are the same file.
+        if (package.isFile() && package.fileName().compare(target, Qt::CaseInsensitive) != 0)
+            replaced << package;
     }
+    return replaced;
+}
+
+qint64 DownloadManager::bytesOf(const QFileInfoList &files)
+{
+    qint64 total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    return total;
+}
+
+void DownloadManager::removeReplacedPackages(const QFileInfoList &packages)
+{
+    current->installedFile.close();
+    for (const QFileInfo &package : packages) {
+        if (!QFile::remove(package.absoluteFilePath()))
+            qDebug("the replaced package %s could not be removed", qPrintable(package.fileName()));
+    }
+}
+
+QString DownloadManager::sourceUnreadableReason() const
+{
+    QFile source(current->downloadFile.fileName());
+    if (!source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    if (source.size() < current->size)
+        return QStringLiteral("%1 bytes of %2 could be read").arg(source.size()).arg(current->size);
+    // Both ends are read: a file that opens may still fail on its first or last block.
+    char byte = 0;
+    if (current->size > 0
+        && (source.read(&byte, 1) != 1 || !source.seek(current->size - 1) || source.read(&byte, 1) != 1))
+        return source.errorString();
+    return QString();
 }
 
 bool DownloadManager::bindDeviceFileInVolume()
@@ -95,15 +136,21 @@ void DownloadManager::startCopy()
     }
     context.os->readDiskSpace(context.device->volumeRoot);
     current->downloadedBytes = QFileInfo(current->downloadFile.fileName()).size();
-    // The installed package's room counts as free, but the package is only deleted once the
-    // new one is known to fit: without room the device keeps the package it has.
-    const QFileInfo installed(current->installedFile.fileName());
-    const qint64 reclaimable = !installed.filePath().isEmpty() && installed.isFile() ? installed.size() : 0;
+    // The replaced packages' room counts as free (and so does an earlier attempt's file, which
+    // is written over), but they are only deleted once the new one is known to fit and to be
+    // readable on the computer: otherwise the device keeps the package it has.
+    const QFileInfoList replaced = replacedPackages();
+    const QFileInfo target(current->deviceFile.fileName());
+    const qint64 reclaimable = bytesOf(replaced) + (target.isFile() ? target.size() : 0);
     if (context.os->freeBytesAvailable + reclaimable < current->downloadedBytes) {
         showCopySpaceError(false);
         return;
     }
-    removeInstalledFile();
+    if (const QString why = sourceUnreadableReason(); !why.isEmpty()) {
+        failCopySource(why);
+        return;
+    }
+    removeReplacedPackages(replaced);
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);
@@ -140,10 +187,17 @@ void DownloadManager::resumeCopy()
         present = 0;
         mode = QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
     }
-    if (context.os->freeBytesAvailable < current->downloadedBytes - present) {
+    // As for a fresh copy: what the new package replaces makes room, and goes once it fits.
+    const QFileInfoList replaced = replacedPackages();
+    if (context.os->freeBytesAvailable + bytesOf(replaced) < current->downloadedBytes - present) {
         showCopySpaceError(true);
         return;
     }
+    if (const QString why = sourceUnreadableReason(); !why.isEmpty()) {
+        failCopySource(why);
+        return;
+    }
+    removeReplacedPackages(replaced);
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);

@@ -1,5 +1,6 @@
 #include "download/packagesignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/bio.h>
@@ -59,8 +60,14 @@ bool PackageSignature::isUsableKey(const QByteArray &publicKeyPem)
     return readPublicKey(publicKeyPem) != nullptr;
 }
 
-PackageSignature::Result PackageSignature::verify(
-    const QString &filePath, const QByteArray &signature, const QByteArray &publicKeyPem)
+QByteArray PackageSignature::signedText(const QString &fileName, int build, const QByteArray &sha256)
+{
+    return QByteArrayLiteral("QZM-PACKAGE-1\n") + fileName.toUtf8() + '\n' + QByteArray::number(build) + '\n'
+        + sha256.toHex() + '\n';
+}
+
+PackageSignature::Result PackageSignature::verify(const QString &filePath, const QString &fileName, int build,
+    const QByteArray &signature, const QByteArray &publicKeyPem)
 {
     const Key key = readPublicKey(publicKeyPem);
     if (!key)
@@ -68,17 +75,9 @@ PackageSignature::Result PackageSignature::verify(
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return Unreadable;
-    const qint64 length = file.size();
-    if (length == 0)
-        return verifyBytes(nullptr, 0, signature, key);
-    // The whole package is signed at once: map it rather than copy it into memory.
-    if (uchar *mapped = file.map(0, length)) {
-        const Result result = verifyBytes(mapped, length, signature, key);
-        file.unmap(mapped);
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != length)
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    if (!sha256.addData(&file) || !file.atEnd())
         return Unreadable;
-    return verifyBytes(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), signature, key);
+    const QByteArray text = signedText(fileName, build, sha256.result());
+    return verifyBytes(reinterpret_cast<const unsigned char *>(text.constData()), text.size(), signature, key);
 }

@@ -4,7 +4,10 @@
 #include <QString>
 
 // Checks that a downloaded manager package comes from the maker: a detached Ed25519
-// signature of the whole file, verified against the public key of the installation.
+// signature, verified against the public key of the installation, over a text that binds
+// the package's name, its build and its bytes:
+//   "QZM-PACKAGE-1\n" <file_name> "\n" <build in decimal> "\n" <lowercase hex SHA-256> "\n"
+// A package signed for another build or under another name does not verify.
 class PackageSignature
 {
 public:
@@ -17,5 +20,10 @@ public:
 
     // True when publicKeyPem holds an Ed25519 public key in PEM form.
     static bool isUsableKey(const QByteArray &publicKeyPem);
-    static Result verify(const QString &filePath, const QByteArray &signature, const QByteArray &publicKeyPem);
+    // The text that is signed for a package offered as fileName and build with these bytes'
+    // SHA-256 digest (raw, 32 bytes).
+    static QByteArray signedText(const QString &fileName, int build, const QByteArray &sha256);
+    // Verifies the package at filePath, offered by the services as fileName and build.
+    static Result verify(const QString &filePath, const QString &fileName, int build, const QByteArray &signature,
+        const QByteArray &publicKeyPem);
 };

@@ -1,5 +1,7 @@
 #include "download/resource.h"
 
+#include "app/appcontext.h"
+#include "device/os.h"
 #include "server/domlookup.h"
 
 #include <QRegularExpression>
@@ -86,4 +88,47 @@ bool Resource::isSafeFileName(const QString &fileName)
     static const QRegularExpression deviceName(
         QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"), QRegularExpression::CaseInsensitiveOption);
     return !deviceName.match(stem.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
+}
+
+// The package beside the running executable, its build in the name: "QuorvelZuManager.exe"
+// offered as build 97 becomes "QuorvelZuManager_97.exe".
+QString Resource::managerPackageName(const QString &fileName, int build)
+{
+    for (const QLatin1String extension : { QLatin1String(".exe"), QLatin1String(".dmg") }) {
+        const int at = fileName.indexOf(extension);
+        if (at >= 0)
+            return QStringLiteral("%1_%2%3").arg(fileName.left(at)).arg(build).arg(extension);
+    }
+    return QStringLiteral("%1_%2").arg(fileName).arg(build);
+}
+
+bool Resource::isReservedFileName(const QString &fileName, const QString &runningExecutable)
+{
+    static const QRegularExpression reserved(
+        QStringLiteral("^(qzm\\.ini|qzm\\.log|qzm\\.log\\.1|manager-key\\.pem|.*\\.sig|poi\\.vq|poi\\.bkp(\\.\\d+)?|zu|zu\\.vq"
+                       "|Cx_e_appstop\\.tar|QUORVEL-tessalis-certificat-.*\\.pdf)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reserved.match(fileName).hasMatch()
+        || (!runningExecutable.isEmpty() && fileName.compare(runningExecutable, Qt::CaseInsensitive) == 0);
+}
+
+QString Resource::fileNameRefusal() const
+{
+    if (file_name.isEmpty())
+        return QStringLiteral("no file name");
+    if (!isSafeFileName(file_name))
+        return QStringLiteral("the name could leave its folder");
+    // The device takes a program only as Cx_u_*.tar and a map only as *.stm or *.bin.
+    static const QRegularExpression programForm(QStringLiteral("^Cx_u_.*\\.tar$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression mapForm(QStringLiteral("^.*\\.(stm|bin)$"), QRegularExpression::CaseInsensitiveOption);
+    if (name == QLatin1String("program") && !programForm.match(file_name).hasMatch())
+        return QStringLiteral("a program package is named Cx_u_*.tar");
+    if (name == QLatin1String("geo_map") && !mapForm.match(file_name).hasMatch())
+        return QStringLiteral("a map is named *.stm or *.bin");
+    const bool isManager = name != QLatin1String("program") && name != QLatin1String("geo_map");
+    const QString stored = isManager ? managerPackageName(file_name, build_number) : file_name;
+    const Os *os = appContext().os;
+    if (isReservedFileName(stored, os ? os->applicationName : QString()))
+        return QStringLiteral("%1 is one of the manager's or the device's own files").arg(stored);
+    return QString();
 }

@@ -50,6 +50,16 @@ public:
     // letters, control characters): such a package is never read, written or deleted.
     bool hasSafeFileName() const;
     static bool isSafeFileName(const QString &fileName);
+    // Why file_name cannot be used for this resource, empty when it can: it must be safe, have
+    // the form the device expects for this resource and name none of the files the manager or
+    // the device keep for themselves.
+    QString fileNameRefusal() const;
+    bool hasAcceptedFileName() const { return !file_name.isEmpty() && fileNameRefusal().isEmpty(); }
+    // The name a manager package offered as fileName for build gets beside the program.
+    static QString managerPackageName(const QString &fileName, int build);
+    // The manager's own files (settings, logs, trust key, signatures, the running executable),
+    // the device's own files and the certificate, compared without case.
+    static bool isReservedFileName(const QString &fileName, const QString &runningExecutable);
 
     QString name;
     QString installedVersionText;
@@ -72,6 +82,9 @@ public:
     qint64 installedFileSize = 0;
     qint64 downloadedBytes = 0;
     int updateState = UpToDate;
+    // Manager resource: its package can be written beside the running program (false for an
+    // installation that the system's package manager keeps).
+    bool folderWritable = true;
     std::unique_ptr<QCryptographicHash> md5Hasher;
     QByteArray md5;
     QFile installedFile;

@@ -80,8 +80,12 @@ void Resource::computeUpdateState(int build)
                                        .arg(installedVersionText.right(4));
     }
 
-    // A package whose name could leave its folder is never looked for, written or deleted.
-    if (!haveVolume || (!file_name.isEmpty() && !hasSafeFileName())) {
+    // A package whose name could leave its folder, lacks the device's form or names one of our
+    // own files is never looked for, written or deleted.
+    if (!file_name.isEmpty() && !hasAcceptedFileName())
+        qDebug("%s package name refused: %s: %s", qPrintable(name), qPrintable(file_name),
+            qPrintable(fileNameRefusal()));
+    if (!haveVolume || (!file_name.isEmpty() && !hasAcceptedFileName())) {
         deviceFile.setFileName(QString());
         downloadFile.setFileName(QString());
         downloadedBytes = 0;

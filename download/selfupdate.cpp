@@ -11,19 +11,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace {
 
-// The package beside the running executable, its build in the name: "QuorvelZuManager.exe"
-// offered as build 97 becomes "QuorvelZuManager_97.exe".
-QString packageFileName(const QString &fileName, int build)
+// Tried rather than asked: the owner may be root, whom only a read-only mount stops.
+bool folderAcceptsFiles(const QString &folder)
 {
-    for (const QLatin1String extension : { QLatin1String(".exe"), QLatin1String(".dmg") }) {
-        const int at = fileName.indexOf(extension);
-        if (at >= 0)
-            return QStringLiteral("%1_%2%3").arg(fileName.left(at)).arg(build).arg(extension);
-    }
-    return QStringLiteral("%1_%2").arg(fileName).arg(build);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".qzm-write-XXXXXX")));
+    return probe.open();
 }
 
 bool sameFile(const QString &first, const QString &second)
@@ -52,15 +48,17 @@ void Resource::prepareSelfUpdate()
     }
 
     // 1. The package's name. A name that could leave the application directory, or that
-    // would write over the running executable, names no file at all.
-    if (!hasSafeFileName()) {
-        qDebug("qzm package name refused: %s", qPrintable(file_name));
+    // would write over the running executable or one of our files, names no file at all; nor does any name
+    // when the program's folder cannot be written (an installation of the system's
+    // package manager, which updates it instead).
+    folderWritable = folderAcceptsFiles(os->applicationDir);
+    if (!folderWritable) {
+        qDebug("qzm package not downloaded: the program folder %s cannot be written",
+            qPrintable(QDir::toNativeSeparators(os->applicationDir)));
+    } else if (const QString refusal = fileNameRefusal(); !refusal.isEmpty()) {
+        qDebug("qzm package name refused: %s: %s", qPrintable(file_name), qPrintable(refusal));
     } else {
-        const QString packageName = packageFileName(file_name, build_number);
-        if (packageName.compare(os->applicationName, Qt::CaseInsensitive) == 0)
-            qDebug("qzm package would replace the running executable: %s", qPrintable(packageName));
-        else
-            downloadFile.setFileName(QDir(os->applicationDir).filePath(packageName));
+        downloadFile.setFileName(QDir(os->applicationDir).filePath(managerPackageName(file_name, build_number)));
     }
 
     // 2. A newer manager has already recorded itself: this older copy changes nothing.

@@ -133,15 +133,6 @@ void AdminServer::parsePois()
         return;
     }
 
-    if (QFileInfo::exists(poisAdmin->poiFile.fileName()) && !context.os->backupPoiFile()) {
-        // Without a backup the driver's POIs would be lost: the file is left as it is.
-        messages->text = tr("Impossible d'effacer le fichier des points d'intéret  poi.vq avant téléchargement. \n")
-            + tr("Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre application");
-        messages->kind = 2;
-        messages->display();
-        return;
-    }
-
     // The new file replaces the old one only once it is whole on the volume.
     QByteArray content;
     if (first.isNull()) {
@@ -156,7 +147,19 @@ void AdminServer::parsePois()
             content += toDeviceText(line);
         }
     }
-    if (!context.os->replacePoiFile(content)) {
+    // The account holds what the device already has: nothing is rewritten, and the backup of
+    // the previous generation stays.
+    const bool unchanged = context.os->poiFileHolds(content);
+    if (!unchanged && QFileInfo::exists(poisAdmin->poiFile.fileName()) && !context.os->backupPoiFile()) {
+        // Without a backup the driver's POIs would be lost: the file is left as it is.
+        messages->text = tr("Impossible d'effacer le fichier des points d'intéret  poi.vq avant téléchargement. \n")
+            + tr("Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre application");
+        messages->kind = 2;
+        messages->display();
+        return;
+    }
+
+    if (!unchanged && !context.os->replacePoiFile(content)) {
         // Nothing was written: say so rather than announce a download that did not happen.
         reportPoiFileNotWritten();
         return;

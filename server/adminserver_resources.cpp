@@ -86,9 +86,10 @@ void AdminServer::parseResourceDetail()
         manager->prepareSelfUpdate();
         DeviceManager *window = context.window;
         if (window && manager->build_number > window->managerBuild && manager->resource_type == QLatin1String("p")) {
-            window->displayMessage(tr("Cette version d'QuorvelZuManager n'est pas à jour.\n")
-                                       + tr("Veuillez la mettre à jour à l'aide du bouton \"Télécharger la dernière version\""),
-                                   1, false, true);
+            const QString how = manager->folderWritable
+                ? tr("Veuillez la mettre à jour à l'aide du bouton \"Télécharger la dernière version\"")
+                : tr("Veuillez la mettre à jour avec le gestionnaire de paquets de votre système.");
+            window->displayMessage(tr("Cette version d'QuorvelZuManager n'est pas à jour.\n") + how, 1, false, true);
             setPosition(6, 10);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "simsigner.h"
 
+#include <QCryptographicHash>
+
 QString SimPackageStore::key(const SimResource &resource)
 {
     return QStringLiteral("%1/%2/%3/%4").arg(resource.letter, resource.name)
@@ -27,14 +29,25 @@ QByteArray SimPackageStore::md5Hex(const SimResource &resource)
 
 QByteArray SimPackageStore::signature(const SimResource &resource)
 {
-    const QString k = key(resource);
+    // The signature binds the offered name and build to the bytes.
+    const QByteArray text = signedText(resource);
+    const QString k = QString::fromUtf8(text);
     auto it = m_signatures.constFind(k);
     if (it != m_signatures.constEnd())
         return it.value();
-    const QByteArray signature = m_signer ? m_signer->sign(bytes(resource)) : QByteArray();
+    const QByteArray signature = m_signer ? m_signer->sign(text) : QByteArray();
     if (!signature.isEmpty())
         m_signatures.insert(k, signature);
     return signature;
+}
+
+QByteArray SimPackageStore::signedText(const SimResource &resource) const
+{
+    const QByteArray digest = QCryptographicHash::hash(bytes(resource), QCryptographicHash::Sha256);
+    const QString name = resource.signedFileName.isEmpty() ? resource.fileName : resource.signedFileName;
+    const int build = resource.signedBuild != 0 ? resource.signedBuild : resource.build;
+    return QByteArrayLiteral("QZM-PACKAGE-1\n") + name.toUtf8() + '\n' + QByteArray::number(build) + '\n'
+        + digest.toHex() + '\n';
 }
 
 QByteArray SimPackageStore::bytes(const SimResource &resource) const

@@ -20,9 +20,12 @@ public:
 
     std::shared_ptr<const SimPackageGenerator> generator(const SimResource &resource) const;
     QByteArray md5Hex(const SimResource &resource);
-    // Signs the whole package; the package is built in memory for this one
-    // call, so it is meant for the manager package, which is small.
+    // Signs the package as offered (name, build and the SHA-256 of its bytes);
+    // the package is built in memory for this one call, so it is meant for the
+    // manager package, which is small.
     QByteArray signature(const SimResource &resource);
+    // "QZM-PACKAGE-1\n" file name "\n" build "\n" lowercase hex SHA-256 "\n".
+    QByteArray signedText(const SimResource &resource) const;
     QByteArray bytes(const SimResource &resource) const;
 
     // The preparation file "Cx_e_appstop.tar".

@@ -166,6 +166,9 @@ bool readResource(const QString &letter, const QString &name, const QJsonObject 
                                            .arg(letter, name, QString::number(r->build), r->fileName))
         : quint64(number(o, "seed", 0, &ok));
 
+    r->signedFileName = text(o, "signed_file_name", r->fileName);
+    r->signedBuild = int(number(o, "signed_build", r->build, &ok));
+
     const QString where = QStringLiteral("resource %1/%2").arg(letter, name);
     if (!ok) {
         *error = where + QStringLiteral(": a number field holds no number");

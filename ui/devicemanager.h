@@ -98,6 +98,8 @@ public:
     static QString formatKo(qint64 bytes);
     // The version line of a resource says that its package cannot be fetched now.
     void showResourceUnavailable(const QString &typeWord);
+    // What a version line says when the services offer nothing usable for its resource.
+    static QString resourceUnavailableText();
     // Waits ms milliseconds while the window keeps repainting; the engine stays where it is.
     static void waitWithoutFreezing(int ms);
 

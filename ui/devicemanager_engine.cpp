@@ -410,8 +410,14 @@ bool DeviceManager::runIdleStep()
     case 9:
         return true;
     case 10:
-        ui->b_nouvelleVersion->show();
-        ui->b_nouvelleVersion->setEnabled(true);
+        if (context.managerResource->folderWritable) {
+            ui->b_nouvelleVersion->show();
+            ui->b_nouvelleVersion->setEnabled(true);
+        } else {
+            // The system's package manager updates this installation: the owner carries on.
+            ui->b_lancerDetection->show();
+            ui->b_lancerDetection->setEnabled(true);
+        }
         ui->b_quitter->setEnabled(true);
         return true;
     default:

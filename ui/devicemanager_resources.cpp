@@ -107,6 +107,8 @@ void DeviceManager::refreshResourceStatus(const QString &typeWord)
     }
     if (!resource->file_name.isEmpty() && !resource->hasSafeFileName())
         text = tr("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\nContactez le support au 0 899 555 014");
+    else if (!resource->file_name.isEmpty() && !resource->hasAcceptedFileName())
+        text = resourceUnavailableText();
 
     const bool available = state == UpdateAvailable;
     if (isProgram) {

@@ -122,14 +122,17 @@ void DeviceManager::signatureReceived(QNetworkReply *reply)
 {
     reply->deleteLater();
     m_signatureReply = nullptr;
-    const QString path = appContext().managerResource->downloadFile.fileName();
+    const Resource *package = appContext().managerResource;
+    const QString path = package->downloadFile.fileName();
     const bool fetched = reply->error() == QNetworkReply::NoError
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     if (!fetched) {
         qDebug("qzm signature not fetched: %s", qPrintable(reply->errorString()));
         refuseNewManager(unverifiedPackageText(tr("signature introuvable")), path);
     } else {
-        switch (PackageSignature::verify(path, reply->read(maxSignatureBytes + 1), configuredKey())) {
+        // The signature binds the name and the build the services offered with the bytes.
+        switch (PackageSignature::verify(path, package->file_name, package->build_number,
+            reply->read(maxSignatureBytes + 1), configuredKey())) {
         case PackageSignature::Valid:
             startVerifiedManager(path);
             break;

@@ -52,8 +52,13 @@ void DeviceManager::showResourceUnavailable(const QString &typeWord)
         : typeWord == QLatin1String("geo_map")           ? ui->l_versionMap
                                                          : nullptr;
     if (label)
-        label->setText(tr("La mise à jour n'est pas disponible pour le moment.\n"
-                          "Veuillez relancer la détection ultérieurement."));
+        label->setText(resourceUnavailableText());
+}
+
+QString DeviceManager::resourceUnavailableText()
+{
+    return tr("La mise à jour n'est pas disponible pour le moment.\n"
+              "Veuillez relancer la détection ultérieurement.");
 }
 
 void DeviceManager::waitWithoutFreezing(int ms)

@@ -133,7 +133,9 @@ void TestPoiStore::backupCopy()
 
     QTEST(m_admin->read(), "count");
     QCOMPARE(m_admin->pois.size(), m_admin->read());
-    QTEST(volume.readFile(backupName), "backup");
+    QFETCH(QByteArray, backup);
+    // A copy that adds no mark is the POI file itself: the previous backup stays.
+    QCOMPARE(volume.readFile(backupName), backup == poiFile ? QByteArray("previous backup\n") : backup);
     // A read never changes the POI file itself.
     QCOMPARE(volume.readFile(poiName), poiFile);
     QVERIFY(!m_admin->poiFile.isOpen());

@@ -10,6 +10,7 @@
 #include "download/resource.h"
 #include "fixturevolume.h"
 #include "recordinghttpserver.h"
+#include "sizedvolumeplatform.h"
 #include "testenvironment.h"
 #include "tmpfsmount.h"
 #include "ui/devicemanager.h"
@@ -35,7 +36,10 @@ private slots:
     void readBackMismatch();
     void resumedCopyEndsInsideAChunk();
     void mapFolderLeadingOutside();
+    void unreadableDownloadFile_data();
     void unreadableDownloadFile();
+    void replacedPackageMakesRoom_data();
+    void replacedPackageMakesRoom();
     void programInstalledTexts_data();
     void programInstalledTexts();
     void mapInstalledTexts_data();
@@ -258,20 +262,87 @@ void TestDownloadEngine::mapFolderLeadingOutside()
     QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList());
 }
 
+void TestDownloadEngine::unreadableDownloadFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("resume");
+
+    for (const bool resume : { false, true }) {
+        const char *copy = resume ? "resumed copy" : "fresh copy";
+        QTest::addRow("%s, download file gone", copy) << QStringLiteral("gone") << resume;
+        QTest::addRow("%s, download file cut short", copy) << QStringLiteral("short") << resume;
+        QTest::addRow("%s, folder in its place", copy) << QStringLiteral("folder") << resume;
+    }
+}
+
 void TestDownloadEngine::unreadableDownloadFile()
 {
-    CopyFixture fixture(QStringLiteral("program"), 450000);
-    QVERIFY(QFile::remove(fixture.resource->downloadFile.fileName()));
-    fixture.downloads->retryMode = 2;
-    fixture.downloads->startCopy();
+    QFETCH(QString, fault);
+    QFETCH(bool, resume);
 
-    // Never a finished copy: the download is made again with "Continuer".
+    CopyFixture fixture(QStringLiteral("program"), 450000);
+    const QByteArray installed = randomBytes(4096);
+    fixture.volume.withFile(QStringLiteral("Cx_u_230020.tar"), installed);
+    fixture.resource->installedFile.setFileName(fixture.volume.path(QStringLiteral("Cx_u_230020.tar")));
+    const QString download = fixture.resource->downloadFile.fileName();
+    if (fault == QLatin1String("short"))
+        QVERIFY(QFile::resize(download, 200000));
+    else
+        QVERIFY(QFile::remove(download));
+    if (fault == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(download));
+    fixture.downloads->retryMode = 2;
+    resume ? fixture.downloads->resumeCopy() : fixture.downloads->startCopy();
+
+    // Never a finished copy: the download is made again with "Continuer", and the device keeps
+    // the package it has.
     QCOMPARE(fixture.window->step, 901);
     QCOMPARE(fixture.downloads->retryMode, 1);
     QCOMPARE(fixture.resource->updateState, int(DownloadIncomplete));
     QVERIFY(WindowDriver(fixture.window)
                 .text(QStringLiteral("l_messages"))
                 .startsWith(utf8("Le fichier téléchargé présente des erreurs:\n")));
+    QCOMPARE(fixture.volume.readFile(QStringLiteral("Cx_u_230020.tar")), installed);
+}
+
+void TestDownloadEngine::replacedPackageMakesRoom_data()
+{
+    QTest::addColumn<QString>("typeWord");
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<QString>("installedPath");
+
+    const QString program = QStringLiteral("Cx_u_230020.tar");
+    const QString map = QStringLiteral("maps/FR-1200-p.stm");
+    QTest::newRow("fresh program copy") << QStringLiteral("program") << false << program;
+    // "Continuer" after "Espace insuffisant…" resumes the copy.
+    QTest::newRow("resumed program copy") << QStringLiteral("program") << true << program;
+    QTest::newRow("fresh map copy") << QStringLiteral("geo_map") << false << map;
+    QTest::newRow("resumed map copy") << QStringLiteral("geo_map") << true << map;
+}
+
+void TestDownloadEngine::replacedPackageMakesRoom()
+{
+    QFETCH(QString, typeWord);
+    QFETCH(bool, resume);
+    QFETCH(QString, installedPath);
+
+    // 500 000 bytes free: the 1 000 000 bytes of the new package fit only in the room of the
+    // 600 000 bytes of the package it replaces.
+    CopyFixture fixture(typeWord, 1000000);
+    appContext().os->setVolumePlatform(
+        std::make_unique<SizedVolumePlatform>(QStringList { fixture.volume.root() }, 1000000));
+    fixture.volume.withFile(installedPath, randomBytes(600000));
+    fixture.resource->installedFile.setFileName(fixture.volume.path(installedPath));
+    if (resume)
+        fixture.window->step = 250;
+    resume ? fixture.downloads->resumeCopy() : fixture.downloads->startCopy();
+
+    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(QFile(fixture.devicePath()).size(), qint64(1000000));
+    QVERIFY(!fixture.volume.exists(installedPath));
+    if (typeWord == QLatin1String("program"))
+        QCOMPARE(QDir(fixture.volume.root()).entryList({ QStringLiteral("Cx_u_*.tar") }, QDir::Files),
+            QStringList { QStringLiteral("Cx_u_230100.tar") });
 }
 
 void TestDownloadEngine::programInstalledTexts_data()

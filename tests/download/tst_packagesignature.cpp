@@ -1,8 +1,9 @@
-// The check of a manager package against the maker's key: only an Ed25519 signature of
-// exactly these bytes, by the configured key, passes.
+// The check of a manager package against the maker's key: only an Ed25519 signature, by the
+// configured key, of the text naming exactly this file name, this build and these bytes passes.
 #include "download/packagesignature.h"
 #include "simsigner.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,16 @@ QByteArray ecPublicKeyPem()
     EVP_PKEY_free(key);
     return pem;
 }
+
+// The text the maker signs, written out here as the release tooling writes it.
+QByteArray releaseText(const QString &fileName, int build, const QByteArray &bytes)
+{
+    return "QZM-PACKAGE-1\n" + fileName.toUtf8() + "\n" + QByteArray::number(build) + "\n"
+        + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n";
+}
+
+const QString offeredName = QStringLiteral("QuorvelZuManager.exe");
+constexpr int offeredBuild = 97;
 
 } // namespace
 
@@ -63,17 +74,28 @@ void TestPackageSignature::verify_data()
     const QByteArray package = QByteArray("MZ package of build 97 ") + QByteArray(300000, '\x5a');
     QByteArray tampered = package;
     tampered[150000] = '\x5b';
-    const QByteArray signature = m_maker.sign(package);
+    const QByteArray signature = m_maker.sign(releaseText(offeredName, offeredBuild, package));
     const QByteArray key = m_maker.publicKeyPem();
     QByteArray flipped = signature;
     flipped[10] = char(flipped[10] ^ 0x01);
 
     QTest::newRow("signed by the maker") << package << signature << key << int(PackageSignature::Valid);
     QTest::newRow("empty file signed by the maker")
-        << QByteArray() << m_maker.sign(QByteArray()) << key << int(PackageSignature::Valid);
+        << QByteArray() << m_maker.sign(releaseText(offeredName, offeredBuild, QByteArray())) << key
+        << int(PackageSignature::Valid);
     QTest::newRow("one byte of the package changed") << tampered << signature << key << int(PackageSignature::Invalid);
+    // An older package the maker once signed, announced as a newer build: a downgrade.
+    QTest::newRow("signed for another build")
+        << package << m_maker.sign(releaseText(offeredName, 96, package)) << key << int(PackageSignature::Invalid);
+    QTest::newRow("signed under another name")
+        << package << m_maker.sign(releaseText(QStringLiteral("QuorvelZuManager.dmg"), offeredBuild, package)) << key
+        << int(PackageSignature::Invalid);
+    QTest::newRow("signature of the bytes alone")
+        << package << m_maker.sign(package) << key << int(PackageSignature::Invalid);
     QTest::newRow("one bit of the signature changed") << package << flipped << key << int(PackageSignature::Invalid);
-    QTest::newRow("signed by another key") << package << m_other.sign(package) << key << int(PackageSignature::Invalid);
+    QTest::newRow("signed by another key")
+        << package << m_other.sign(releaseText(offeredName, offeredBuild, package)) << key
+        << int(PackageSignature::Invalid);
     QTest::newRow("signature one byte short") << package << signature.left(63) << key << int(PackageSignature::Invalid);
     QTest::newRow("signature one byte too long")
         << package << signature + QByteArray(1, '\0') << key << int(PackageSignature::Invalid);
@@ -97,7 +119,7 @@ void TestPackageSignature::verify()
     QCOMPARE(file.write(fileBytes), fileBytes.size());
     file.close();
 
-    QCOMPARE(int(PackageSignature::verify(path, signature, key)), expected);
+    QCOMPARE(int(PackageSignature::verify(path, offeredName, offeredBuild, signature, key)), expected);
 }
 
 void TestPackageSignature::usableKeys_data()
@@ -126,8 +148,8 @@ void TestPackageSignature::usableKeys()
 void TestPackageSignature::missingFileIsUnreadable()
 {
     const QByteArray package("package");
-    QCOMPARE(int(PackageSignature::verify(
-                 m_folder.filePath(QStringLiteral("absent.exe")), m_maker.sign(package), m_maker.publicKeyPem())),
+    QCOMPARE(int(PackageSignature::verify(m_folder.filePath(QStringLiteral("absent.exe")), offeredName, offeredBuild,
+                 m_maker.sign(releaseText(offeredName, offeredBuild, package)), m_maker.publicKeyPem())),
         int(PackageSignature::Unreadable));
 }
 

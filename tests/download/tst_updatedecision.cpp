@@ -219,43 +219,52 @@ void TestUpdateDecision::decision()
 void TestUpdateDecision::fileNames_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<bool>("installable");
+    // The resources that take the name: a program is a Cx_u_*.tar, a map a *.stm or *.bin.
+    QTest::addColumn<QStringList>("acceptedBy");
+    const QStringList none;
+    const QStringList program { QStringLiteral("program") };
+    const QStringList map { QStringLiteral("geo_map") };
 
-    QTest::newRow("parent folder") << QStringLiteral("../victim.tar") << false;
-    QTest::newRow("parent folder alone") << QStringLiteral("..") << false;
-    QTest::newRow("the folder itself") << QStringLiteral(".") << false;
-    QTest::newRow("dots and a space") << QStringLiteral(" .") << false;
-    QTest::newRow("three dots") << QStringLiteral("...") << false;
-    QTest::newRow("subfolder") << QStringLiteral("sub/victim.tar") << false;
-    QTest::newRow("down and up") << QStringLiteral("sub/../../victim.tar") << false;
-    QTest::newRow("backslash parent") << QStringLiteral("..\\victim.tar") << false;
-    QTest::newRow("network share") << QStringLiteral("\\\\server\\share\\victim.tar") << false;
-    QTest::newRow("drive relative") << QStringLiteral("C:victim.tar") << false;
-    QTest::newRow("drive absolute") << QStringLiteral("C:\\victim.tar") << false;
-    QTest::newRow("absolute") << QStringLiteral("/victim.tar") << false;
-    QTest::newRow("NUL character") << (QStringLiteral("victim") + QChar(0) + QStringLiteral(".tar")) << false;
-    QTest::newRow("line feed") << QStringLiteral("victim\n.tar") << false;
-    QTest::newRow("tab") << QStringLiteral("victim\t.tar") << false;
-    QTest::newRow("delete character") << (QStringLiteral("victim") + QChar(0x7f) + QStringLiteral(".tar")) << false;
-    QTest::newRow("C1 control") << (QStringLiteral("victim") + QChar(0x85) + QStringLiteral(".tar")) << false;
-    QTest::newRow("Windows device NUL") << QStringLiteral("NUL") << false;
-    QTest::newRow("Windows device with extension") << QStringLiteral("con.tar") << false;
-    QTest::newRow("Windows serial port") << QStringLiteral("COM1.stm") << false;
-    QTest::newRow("Windows printer port") << QStringLiteral("lpt9") << false;
+    QTest::newRow("parent folder") << QStringLiteral("../victim.tar") << none;
+    QTest::newRow("parent folder alone") << QStringLiteral("..") << none;
+    QTest::newRow("the folder itself") << QStringLiteral(".") << none;
+    QTest::newRow("dots and a space") << QStringLiteral(" .") << none;
+    QTest::newRow("three dots") << QStringLiteral("...") << none;
+    QTest::newRow("subfolder") << QStringLiteral("sub/victim.tar") << none;
+    QTest::newRow("down and up") << QStringLiteral("sub/../../victim.tar") << none;
+    QTest::newRow("backslash parent") << QStringLiteral("..\\victim.tar") << none;
+    QTest::newRow("network share") << QStringLiteral("\\\\server\\share\\victim.tar") << none;
+    QTest::newRow("drive relative") << QStringLiteral("C:victim.tar") << none;
+    QTest::newRow("drive absolute") << QStringLiteral("C:\\victim.tar") << none;
+    QTest::newRow("absolute") << QStringLiteral("/victim.tar") << none;
+    QTest::newRow("NUL character") << (QStringLiteral("victim") + QChar(0) + QStringLiteral(".tar")) << none;
+    QTest::newRow("line feed") << QStringLiteral("victim\n.tar") << none;
+    QTest::newRow("tab") << QStringLiteral("victim\t.tar") << none;
+    QTest::newRow("delete character") << (QStringLiteral("victim") + QChar(0x7f) + QStringLiteral(".tar")) << none;
+    QTest::newRow("C1 control") << (QStringLiteral("victim") + QChar(0x85) + QStringLiteral(".tar")) << none;
+    QTest::newRow("Windows device NUL") << QStringLiteral("NUL") << none;
+    QTest::newRow("Windows device with extension") << QStringLiteral("con.tar") << none;
+    QTest::newRow("Windows serial port") << QStringLiteral("COM1.stm") << none;
+    QTest::newRow("Windows printer port") << QStringLiteral("lpt9") << none;
 
-    QTest::newRow("program package") << QStringLiteral("Cx_u_230100.tar") << true;
-    QTest::newRow("map package") << QStringLiteral("FR-1300-x.stm") << true;
-    QTest::newRow("spaces") << QStringLiteral("carte de France.stm") << true;
-    QTest::newRow("several dots") << QStringLiteral("a.b.c") << true;
-    QTest::newRow("accents") << QStringLiteral("carte-été.stm") << true;
-    QTest::newRow("device word inside a name") << QStringLiteral("CONSOLE.tar") << true;
-    QTest::newRow("port number above 9") << QStringLiteral("COM10.tar") << true;
+    QTest::newRow("program package") << QStringLiteral("Cx_u_230100.tar") << program;
+    QTest::newRow("program package, other case") << QStringLiteral("CX_U_230100.TAR") << program;
+    QTest::newRow("map package") << QStringLiteral("FR-1300-x.stm") << map;
+    QTest::newRow("map image") << QStringLiteral("FR-1300-x.bin") << map;
+    QTest::newRow("spaces") << QStringLiteral("carte de France.stm") << map;
+    QTest::newRow("several dots") << QStringLiteral("a.b.c") << none;
+    QTest::newRow("accents") << QStringLiteral("carte-été.stm") << map;
+    QTest::newRow("device word inside a name") << QStringLiteral("CONSOLE.stm") << map;
+    QTest::newRow("port number above 9") << QStringLiteral("COM10.stm") << map;
+    QTest::newRow("other archive") << QStringLiteral("Cx_e_appstop.tar") << none;
+    QTest::newRow("settings") << QStringLiteral("qzm.ini") << none;
+    QTest::newRow("device POIs") << QStringLiteral("poi.vq") << none;
 }
 
 void TestUpdateDecision::fileNames()
 {
     QFETCH(QString, fileName);
-    QFETCH(bool, installable);
+    QFETCH(QStringList, acceptedBy);
 
     DecisionFixture fixture;
     AppContext &context = appContext();
@@ -272,7 +281,8 @@ void TestUpdateDecision::fileNames()
 
     for (const QString &name : { QStringLiteral("program"), QStringLiteral("geo_map") }) {
         Resource *offered = fixture.offer(name, fileName, name == QLatin1String("program") ? 230100 : 1300);
-        QCOMPARE(offered->hasSafeFileName(), installable);
+        const bool installable = acceptedBy.contains(name);
+        QCOMPARE(offered->hasAcceptedFileName(), installable);
         context.window->pendingUpdates = 0;
         context.device->refreshDeviceResources(name, -1);
         if (installable) {

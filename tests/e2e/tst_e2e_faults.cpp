@@ -209,26 +209,31 @@ bool waitForFileWork(QProcess &child, const QString &root, qint64 backupSize)
 void TestE2eFaults::failedPartKeepsTheWholeParts_data()
 {
     QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("stalls");
     const QString part = QStringLiteral("/downloads/maps/p/1300/part01:");
-    QTest::newRow("status 500") << part + QStringLiteral("http=500@1");
-    QTest::newRow("connection reset inside the part") << part + QStringLiteral("cut=400000@1");
-    QTest::newRow("server stalls") << part + QStringLiteral("hang@1");
-    QTest::newRow("part longer than part_size") << part + QStringLiteral("long=5000@1");
-    QTest::newRow("part shorter, reported complete") << part + QStringLiteral("short=400000@1");
+    QTest::newRow("status 500") << part + QStringLiteral("http=500@1") << false;
+    QTest::newRow("connection reset inside the part") << part + QStringLiteral("cut=400000@1") << false;
+    QTest::newRow("server stalls") << part + QStringLiteral("hang@1") << true;
+    QTest::newRow("part longer than part_size") << part + QStringLiteral("long=5000@1") << false;
+    QTest::newRow("part shorter, reported complete") << part + QStringLiteral("short=400000@1") << false;
 }
 
 void TestE2eFaults::failedPartKeepsTheWholeParts()
 {
     QFETCH(QString, rule);
+    QFETCH(bool, stalls);
     UpdateBench bench;
     QVERIFY(bench.makeVolume());
     QVERIFY(bench.startSim({rule}));
     ManagerProcess &manager = bench.manager();
-    // A stalled transfer is given up after two seconds of silence.
-    QFile ini(manager.dataDir() + QStringLiteral("/qzm.ini"));
-    QVERIFY(ini.open(QIODevice::Append));
-    ini.write("transfer_timeout_ms=2000\n");
-    ini.close();
+    if (stalls) {
+        // The stalled transfer is given up after two seconds of silence; the other rows keep
+        // the default limit, so that a slow machine is never taken for a stall.
+        QFile ini(manager.dataDir() + QStringLiteral("/qzm.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("transfer_timeout_ms=2000\n");
+        ini.close();
+    }
     QVERIFY(manager.start());
     // The failed download waits for "Continuer"; the owner quits instead.
     QTRY_VERIFY_WITH_TIMEOUT(waitsForContinue(manager), runTimeoutMs);
@@ -434,13 +439,18 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
     // original files. Every POI stays whole in one of the two files, and the POI file is always
     // the old one or the new one: an emptied or half-written file would be read by the device,
     // and the next rewrite would copy it over the only whole backup.
+    // At least one kill must land inside the work (the files neither untouched nor finished),
+    // or the test would prove nothing: more kills are tried until one does.
     QRandomGenerator random(12);
     const int kills = 10;
-    for (int i = 0; i < kills; ++i) {
+    const int maxKills = 60;
+    int inside = 0;
+    for (int i = 0; i < maxKills && (i < kills || inside == 0); ++i) {
         layOutPoiVolume(root, original, previousBackup);
+        const QStringList laidOut = QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QProcess victim;
         QVERIFY(startRewrite(victim, root, action));
-        const qint64 delayNs = (window * i + qint64(random.bounded(double(window)))) / kills;
+        const qint64 delayNs = (window * (i % kills) + qint64(random.bounded(double(window)))) / kills;
         QVERIFY(waitForFileWork(victim, root, previousBackup.size()));
         QElapsedTimer since;
         since.start();
@@ -455,7 +465,13 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
         QVERIFY2(poi == original || poi == rewritten, qPrintable(where));
         QVERIFY2(backup == previousBackup || backup == original, qPrintable(where));
         QVERIFY2(poi == original || backup == original, qPrintable(where));
+        const QStringList files = QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        const bool untouched = poi == original && backup == previousBackup && files == laidOut;
+        const bool finished = poi == rewritten && backup == original && files == laidOut;
+        if (!untouched && !finished)
+            ++inside;
     }
+    QVERIFY2(inside > 0, "no kill landed while the POI files were being rewritten");
 }
 
 int main(int argc, char *argv[])

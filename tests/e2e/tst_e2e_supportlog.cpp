@@ -178,14 +178,14 @@ void TestE2eSupportLog::registrationAndAccountPageHoldNoSecret()
 {
     DetectionHarness harness;
     QVERIFY(harness.sim().loadScenarioJson(scenarioOpeningTheAccountPage()));
-    harness.extraIni = QStringLiteral("service_credential=%1\nmanager_public_key=\"%2\\n\"\n")
-                           .arg(serviceCredential, iniPem(harness.sim().publicKeyPem()));
+    harness.extraIni = QStringLiteral("service_credential=%1\n").arg(serviceCredential);
     harness.volume()
         .withIdentity(DetectionHarness::identity(QStringLiteral("89331503190000123452"), freeImei, 191892))
         .withProgramArchive(QStringLiteral("Cx_u_191892.tar"), 4000);
     QVERIFY(harness.start());
     QCOMPARE(appContext().settings->serviceCredential, serviceCredential);
-    QVERIFY(!appContext().settings->managerPublicKey.isEmpty());
+    // The key as start-up reads it from beside the program.
+    appContext().settings->managerPublicKey = QString::fromLatin1(harness.sim().publicKeyPem());
 
     // The log as the program installs it, in front of the console.
     passedOn.clear();

@@ -1,6 +1,7 @@
 // Real detections against the simulated services that end in the update decision: the
 // program builds with fixed meanings, the installed map files, partial and complete
-// downloads, device files of the wrong size, and package names that try to leave their folder.
+// downloads, device files of the wrong size, and package names that try to leave their folder
+// or to replace the manager's and the device's own files.
 #include "app/appcontext.h"
 #include "detectionharness.h"
 #include "device/devicezu.h"
@@ -9,6 +10,7 @@
 #include "utf8text.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -25,6 +27,8 @@ private slots:
     void downloadsAndDeviceFiles();
     void hostileFileNames_data();
     void hostileFileNames();
+    void ownFileNamesAreRefused_data();
+    void ownFileNamesAreRefused();
 };
 
 namespace {
@@ -361,6 +365,72 @@ void TestDetectionUpdates::hostileFileNames()
     QCOMPARE(appContext().geoMapResource->updateState, int(UpToDate));
     QCOMPARE(
         driver.text(QStringLiteral("l_versionMap")), utf8("Version installée FR-1300 : votre appareil est à jour."));
+}
+
+void TestDetectionUpdates::ownFileNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("typeWord");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("text");
+
+    const QString unavailable = utf8("La mise à jour n'est pas disponible pour le moment.\n"
+                                     "Veuillez relancer la détection ultérieurement.");
+    const QString invalid = utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
+                                 "Contactez le support au 0 899 555 014");
+    const QStringList names { QStringLiteral("qzm.ini"), QStringLiteral("QZM.INI"), QStringLiteral("poi.vq"),
+        QStringLiteral("poi.bkp"), QStringLiteral("qzm.log"), QStringLiteral("qzm.log.1"),
+        QStringLiteral("manager-key.pem"), QStringLiteral("zu"), QStringLiteral("zu.vq"),
+        QStringLiteral("Cx_e_appstop.tar"), QStringLiteral("QUORVEL-tessalis-certificat-7.pdf") };
+    for (const QString &typeWord : { QStringLiteral("program"), QStringLiteral("geo_map") }) {
+        for (const QString &name : names)
+            QTest::addRow("%s named %s", qPrintable(typeWord), qPrintable(name)) << typeWord << name << unavailable;
+        QTest::addRow("%s signature beside it", qPrintable(typeWord))
+            << typeWord << (typeWord == QLatin1String("program") ? QStringLiteral("Cx_u_230100.tar.sig")
+                                                                  : QStringLiteral("FR-1300-x.stm.sig"))
+            << unavailable;
+        QTest::addRow("%s in the other's form", qPrintable(typeWord))
+            << typeWord << (typeWord == QLatin1String("program") ? QStringLiteral("FR-1300-x.stm")
+                                                                  : QStringLiteral("Cx_u_230100.tar"))
+            << unavailable;
+        QTest::addRow("%s one folder up", qPrintable(typeWord)) << typeWord << QStringLiteral("../qzm.ini") << invalid;
+    }
+}
+
+void TestDetectionUpdates::ownFileNamesAreRefused()
+{
+    QFETCH(QString, typeWord);
+    QFETCH(QString, fileName);
+    QFETCH(QString, text);
+
+    const bool isProgram = typeWord == QLatin1String("program");
+    DetectionHarness harness;
+    // The refused package would otherwise be a mandatory update: program 1258, or no map.
+    prepareZu(harness, isProgram ? 1258 : 230100);
+    if (!isProgram)
+        QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("maps/FR-1300-p.stm"))));
+    const QByteArray pois("1;2.35;48.85;50;rue de Rivoli\n");
+    harness.volume().withFile(QStringLiteral("poi.vq"), pois);
+    harness.setOfferedFileName(QStringLiteral("p"), typeWord, fileName);
+    harness.holdUpdates = false;
+    QVERIFY(harness.start());
+    QFile ini(harness.dataDir() + QStringLiteral("/qzm.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    ini.close();
+    const QStringList dataFiles = QDir(harness.dataDir()).entryList(QDir::Files);
+    QVERIFY(harness.detect());
+    QVERIFY(harness.waitUntilResting());
+
+    // Nothing fetched, nothing written or deleted, and the owner is told.
+    for (const SimRequestRecord &record : harness.sim().requestLog())
+        QVERIFY2(!record.path.startsWith(QLatin1String("/downloads/")), qPrintable(record.path));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), settings);
+    QCOMPARE(harness.volume().readFile(QStringLiteral("poi.vq")), pois);
+    QCOMPARE(QDir(harness.dataDir()).entryList(QDir::Files), dataFiles);
+    QVERIFY(!harness.volume().exists(QStringLiteral("maps/") + fileName));
+    QCOMPARE(harness.driver().text(isProgram ? QStringLiteral("l_versionProgramme") : QStringLiteral("l_versionMap")),
+        text);
 }
 
 QTEST_MAIN(TestDetectionUpdates)

@@ -32,6 +32,8 @@ private slots:
     void clearConfirmedOrAbandoned();
     void clearRefusedWhenTheBackupFails();
     void transferThenClear();
+    void clearedPoisOutliveLaterVisits_data();
+    void clearedPoisOutliveLaterVisits();
     void downloadFromTheAccount_data();
     void downloadFromTheAccount();
     void manyPoisOnSlowServices();
@@ -270,6 +272,49 @@ void TestPois::transferThenClear()
     QCOMPARE(harness.volume().readFile(QStringLiteral("poi.vq")), QByteArray(";"));
 }
 
+void TestPois::clearedPoisOutliveLaterVisits_data()
+{
+    // What the owner does on the next visit, with nothing new on the device or the account.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("transfer") << QStringLiteral("transfer");
+    QTest::newRow("clear again") << QStringLiteral("clear");
+    QTest::newRow("download this device's POIs") << QStringLiteral("download");
+}
+
+void TestPois::clearedPoisOutliveLaterVisits()
+{
+    QFETCH(QString, action);
+
+    DetectionHarness harness;
+    QVERIFY(startVisit(harness, threeNewPois));
+    m_answer = 0;
+    harness.driver().click(QStringLiteral("b_clearPoiFile"));
+    QVERIFY(DetectionHarness::waitUntilQuiet());
+    QCOMPARE(harness.volume().readFile(QStringLiteral("poi.bkp")), threeNewPois);
+
+    // The device is detected again, as when it is plugged in once more.
+    harness.driver().button(QStringLiteral("b_lancerDetection"))->setEnabled(true);
+    QVERIFY(harness.detect());
+    DeviceManager *window = harness.window();
+    // The updates on offer are held: the visit rests where the POI buttons are.
+    window->phase = 6;
+    window->step = 0;
+    window->runEngine();
+    if (action == QLatin1String("transfer")) {
+        window->poisTransfer();
+    } else if (action == QLatin1String("clear")) {
+        window->clearPoiFile();
+    } else {
+        m_answer = 2;
+        window->downloadPoiFile();
+    }
+    QVERIFY(DetectionHarness::waitUntilQuiet());
+
+    // Rewriting ";" with ";" changes nothing: the backup still holds the cleared POIs.
+    QCOMPARE(harness.volume().readFile(QStringLiteral("poi.vq")), QByteArray(";"));
+    QCOMPARE(harness.volume().readFile(QStringLiteral("poi.bkp")), threeNewPois);
+}
+
 void TestPois::downloadFromTheAccount_data()
 {
     QTest::addColumn<int>("answer");
@@ -331,14 +376,15 @@ void TestPois::downloadFromTheAccount()
 
 void TestPois::manyPoisOnSlowServices()
 {
-    // Each POI is answered slowly but well within the time allowed; the requests that wait
-    // for a connection must not count that wait.
+    // Each POI is answered slowly but well within the time allowed (300 ms of 3 s, a margin
+    // that a slow machine keeps); the requests that wait for a connection must not count that
+    // wait, which for the last of a hundred is longer than the limit.
     QByteArray poiFile;
-    const int count = 40;
+    const int count = 100;
     for (int i = 0; i < count; ++i)
         poiFile += QStringLiteral("TYPE=POI;FIX_SEC=%1;LAT=45.%2;LON=4.8;RNAME=Rue %2\n").arg(1331200000 + i).arg(i).toLatin1();
     DetectionHarness harness;
-    QVERIFY(startVisit(harness, poiFile, QStringLiteral("transfer_timeout_ms=1000\n")));
+    QVERIFY(startVisit(harness, poiFile, QStringLiteral("transfer_timeout_ms=3000\n")));
     QVERIFY(harness.sim().addFault(QStringLiteral("SendOnePoi:delay=300")));
     WindowDriver &driver = harness.driver();
 

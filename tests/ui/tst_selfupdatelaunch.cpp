@@ -7,6 +7,7 @@
 #include "device/os.h"
 #include "download/resource.h"
 #include "logcapture.h"
+#include "managerscenario.h"
 #include "recordinghttpserver.h"
 #include "simserver.h"
 #include "simsigner.h"
@@ -68,6 +69,8 @@ private:
 void TestSelfUpdateLaunch::init()
 {
     QVERIFY(m_sim.start(0));
+    // The packages here are offered and signed as build 97.
+    QVERIFY2(m_sim.loadScenarioJson(scenarioOfferingManager(97)), qPrintable(m_sim.errorString()));
     m_sim.clearFaults();
     m_sim.clearLog();
     m_environment = std::make_unique<TestEnvironment>();
@@ -258,7 +261,8 @@ void TestSelfUpdateLaunch::verifiedScriptReallyStarts()
     SimSigner maker;
     QString error;
     QVERIFY2(maker.generate(&error), qPrintable(error));
-    const QByteArray signature = maker.sign(script);
+    const QByteArray signature = maker.sign("QZM-PACKAGE-1\nQuorvelZuManager.exe\n97\n"
+        + QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "\n");
     RecordingHttpServer host;
     host.canned = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(signature.size())
         + "\r\nConnection: close\r\n\r\n" + signature;

@@ -51,6 +51,10 @@ If needed, disable your antivirus
         <source>Veuillez la mettre à jour à l&apos;aide du bouton &quot;Télécharger la dernière version&quot;</source>
         <translation>Please update it with the &quot;Download the latest version&quot; button</translation>
     </message>
+    <message>
+        <source>Veuillez la mettre à jour avec le gestionnaire de paquets de votre système.</source>
+        <translation>Please update it with your system&apos;s package manager.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceManager</name>
