@@ -1,6 +1,7 @@
 // The download host serves each package whole and in numbered parts that
 // add up to the descriptor's size and MD5, the preparation file, the manager
 // package's signature and the certificate documents.
+#include "download/packagesignature.h"
 #include "simscenario.h"
 #include "simserver.h"
 #include "simtestclient.h"
@@ -200,13 +201,21 @@ private slots:
         QCOMPARE(signature.status, 200);
         QCOMPARE(signature.body.size(), 64);
         QCOMPARE(signature.body, m_server.packageSignature(QStringLiteral("p")));
-        QVERIFY(ed25519Verify(package.body, signature.body, publicPem));
+        // Signed over the release text of the offered name and build and the package's SHA-256.
+        const Reply answer = descriptor(QStringLiteral("qzm"), QStringLiteral("p"));
+        const int build = text(answer.body, QStringLiteral("build_number")).toInt();
+        auto release = [build](const QByteArray &bytes) {
+            return PackageSignature::signedText(QStringLiteral("QuorvelZuManager.exe"), build,
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        };
+        QVERIFY(ed25519Verify(release(package.body), signature.body, publicPem));
+        QVERIFY(!ed25519Verify(package.body, signature.body, publicPem));
 
         QByteArray tampered = package.body;
         tampered[100] = char(tampered.at(100) ^ 1);
-        QVERIFY(!ed25519Verify(tampered, signature.body, publicPem));
+        QVERIFY(!ed25519Verify(release(tampered), signature.body, publicPem));
         SimServer other;
-        QVERIFY(!ed25519Verify(package.body, signature.body, other.publicKeyPem()));
+        QVERIFY(!ed25519Verify(release(package.body), signature.body, other.publicKeyPem()));
 
         // Only the manager package is signed.
         QCOMPARE(get(m_nam, QUrl(host + QStringLiteral("Cx_u_230100.tar.sig"))).status, 404);
