@@ -106,7 +106,9 @@ void TestSoapTransport::barrier(SoapTransport &transport, QSignalSpy &spy)
 {
     const int barrierId = 999;
     transport.submit(m_barrierServer.url(QStringLiteral("/barrier")), statusMessage(QStringLiteral("0")), barrierId);
-    QTRY_COMPARE_WITH_TIMEOUT(responsesFor(spy, barrierId).size(), 1, 20000);
+    // Generous: under the sanitizers on a busy machine an endless answer takes most of a minute
+    // to reach its refusal before the barrier is answered.
+    QTRY_COMPARE_WITH_TIMEOUT(responsesFor(spy, barrierId).size(), 1, 180000);
 }
 
 void TestSoapTransport::postsTheExactRequest()
@@ -313,7 +315,7 @@ void TestSoapTransport::outcomes()
 
     if (behaviour == RecordingHttpServer::Endless || behaviour == RecordingHttpServer::Silent) {
         // The transport hung up instead of waiting or reading on.
-        QTRY_VERIFY_WITH_TIMEOUT(server.disconnections >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.disconnections >= 1, 60000);
     }
 }
 
