@@ -1,6 +1,7 @@
 // The device's POI file "poi.vq", read from the volume by PoisAdmin::read() once
 // Os::preparePoiFiles() has bound it: any bytes are read without fault, the POI file is left
-// as it was, and the backup is the POI file with transfer marks added and nothing else.
+// as it was, and the backup is the POI file with transfer marks added and nothing else, or,
+// when no mark was added, the previous backup left as it was.
 #include "app/appcontext.h"
 #include "device/os.h"
 #include "device/pois.h"
@@ -97,13 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(poi->transfer != QLatin1String("true"), "transferred POI collected");
 
     require(readFile(poiPath) == poiBytes, "POI file changed by a read");
+    // A filled collection is answered as it is.
+    require(v.admin.read() == count, "second read changed the collection");
+
     const QByteArray backup = readFile(backupPath);
+    // Kept when the copy would have added no mark.
+    if (backup == QByteArrayLiteral("previous backup\n"))
+        return 0;
     require(backup.count('\n') == poiBytes.count('\n'), "backup has other lines");
     require(withoutMarks(backup) == withoutMarks(poiBytes), "backup is no marked copy");
     require(backup.count(transferMark) - poiBytes.count(transferMark) <= count,
             "more marks added than POIs");
-
-    // A filled collection is answered as it is.
-    require(v.admin.read() == count, "second read changed the collection");
+    require(backup != poiBytes, "a copy without marks replaced the backup");
     return 0;
 }
