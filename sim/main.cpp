@@ -1,4 +1,5 @@
 // qzm-sim: the maker's services and download host, simulated on 127.0.0.1.
+#include "simdevicerestart.h"
 #include "simscenario.h"
 #include "simserver.h"
 #include "simvolumemaker.h"
@@ -17,24 +18,60 @@ int fail(const QString &text, int status = 1)
     return status;
 }
 
-int makeVolume(const QCommandLineParser &parser)
+// The scenario of --scenario, or the built-in one.
+bool loadScenario(const QCommandLineParser &parser, SimScenario *scenario, QString *error)
 {
-    const QStringList args = parser.positionalArguments();
-    if (args.size() != 2)
-        return fail(QStringLiteral("usage: qzm-sim make-volume DIR [--scenario FILE] [--imei IMEI]"), 2);
-    SimScenario scenario;
-    QString error;
     QByteArray json = SimScenario::builtInDefaultJson();
     if (parser.isSet(QStringLiteral("scenario"))) {
         QFile file(parser.value(QStringLiteral("scenario")));
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
         json = file.readAll();
     }
-    if (!scenario.loadJson(json, &error))
+    return scenario->loadJson(json, error);
+}
+
+// A volume command names one folder and reads the scenario; -1 when both are there, otherwise
+// the exit status after the message.
+int prepareVolumeCommand(const QCommandLineParser &parser, const QString &usage, SimScenario *scenario)
+{
+    if (parser.positionalArguments().size() != 2)
+        return fail(QStringLiteral("usage: qzm-sim ") + usage, 2);
+    QString error;
+    if (!loadScenario(parser, scenario, &error))
         return fail(error);
-    if (!SimVolumeMaker::make(args.at(1), scenario, parser.value(QStringLiteral("imei")), &error))
+    return -1;
+}
+
+int makeVolume(const QCommandLineParser &parser)
+{
+    SimScenario scenario;
+    if (const int status = prepareVolumeCommand(
+            parser, QStringLiteral("make-volume DIR [--scenario FILE] [--imei IMEI]"), &scenario);
+        status >= 0)
+        return status;
+    QString error;
+    if (!SimVolumeMaker::make(parser.positionalArguments().at(1), scenario, parser.value(QStringLiteral("imei")),
+                              &error))
         return fail(error);
+    return 0;
+}
+
+int restartDevice(const QCommandLineParser &parser)
+{
+    SimScenario scenario;
+    if (const int status = prepareVolumeCommand(parser, QStringLiteral("restart-device DIR [--scenario FILE]"),
+                                                &scenario);
+        status >= 0)
+        return status;
+    QStringList changes;
+    QString error;
+    if (!SimDeviceRestart::play(parser.positionalArguments().at(1), scenario, &changes, &error))
+        return fail(error);
+    for (const QString &change : std::as_const(changes))
+        std::printf("%s\n", qPrintable(change));
     return 0;
 }
 
@@ -52,10 +89,13 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Simulates the maker's SOAP services and download host on 127.0.0.1.\n"
         "  qzm-sim [options]                  serve\n"
-        "  qzm-sim make-volume DIR [options]  lay out a device volume"));
+        "  qzm-sim make-volume DIR [options]  lay out a device volume\n"
+        "  qzm-sim restart-device DIR [options]\n"
+        "                                     play the device's restart after an update: install\n"
+        "                                     the copied program, remove the preparation file"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("make-volume, or nothing to serve"),
-                                 QStringLiteral("[make-volume DIR]"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("make-volume or restart-device, or nothing to serve"),
+                                 QStringLiteral("[make-volume DIR | restart-device DIR]"));
     parser.addOptions({
         { QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("N"),
           QStringLiteral("0") },
@@ -70,6 +110,8 @@ int main(int argc, char *argv[])
           QStringLiteral("FILE") },
         { QStringLiteral("imei"), QStringLiteral("make-volume: the device to lay out (default: the first)."),
           QStringLiteral("IMEI") },
+        { QStringLiteral("fast-cards"),
+          QStringLiteral("Answer every device's card as not slow (sdcard_slow 0), whatever the scenario says.") },
     });
     parser.process(app);
 
@@ -77,6 +119,8 @@ int main(int argc, char *argv[])
     if (!positional.isEmpty()) {
         if (positional.first() == QLatin1String("make-volume"))
             return makeVolume(parser);
+        if (positional.first() == QLatin1String("restart-device"))
+            return restartDevice(parser);
         return fail(QStringLiteral("unknown command \"%1\"").arg(positional.first()), 2);
     }
 
@@ -88,6 +132,10 @@ int main(int argc, char *argv[])
     SimServer server;
     if (parser.isSet(QStringLiteral("scenario")) && !server.loadScenario(parser.value(QStringLiteral("scenario"))))
         return fail(server.errorString());
+    if (parser.isSet(QStringLiteral("fast-cards"))) {
+        for (SimDevice &device : server.state().devices)
+            device.sdcardSlow = false;
+    }
     for (const QString &rule : parser.values(QStringLiteral("fault"))) {
         if (!server.addFault(rule))
             return fail(server.errorString(), 2);
