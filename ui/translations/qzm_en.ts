@@ -1210,4 +1210,13 @@ A file of the same name may be open in another application</translation>
         <translation>Wait a moment for the program to restart.</translation>
     </message>
 </context>
+<context>
+    <name>OneManager</name>
+    <message>
+        <source>QuorvelZuManager est déjà ouvert.
+Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer QuorvelZuManager.</source>
+        <translation>QuorvelZuManager is already open.
+Use the window already open, or close it before starting QuorvelZuManager again.</translation>
+    </message>
+</context>
 </TS>
