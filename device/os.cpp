@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+
 Os::Os(QObject *parent) : QObject(parent)
 {
 #if defined(Q_OS_WIN)
@@ -109,11 +111,38 @@ bool Os::preparePoiFiles()
     return deviceRoot.exists(QStringLiteral("poi.vq"));
 }
 
+void Os::releasePoiFiles()
+{
+    PoisAdmin *poisAdmin = appContext().poisAdmin;
+    if (!poisAdmin)
+        return;
+    for (QFile *file : { &poisAdmin->poiFile, &poisAdmin->backupFile }) {
+        if (file->isOpen())
+            file->close();
+        file->setFileName(QString());
+    }
+}
+
+bool Os::poiFilesOnDevice() const
+{
+    const AppContext &context = appContext();
+    if (!context.poisAdmin || !context.device || context.device->volumeRoot.isEmpty())
+        return false;
+    const QString poiPath = context.poisAdmin->poiFile.fileName();
+    if (poiPath.isEmpty() || context.poisAdmin->backupFile.fileName().isEmpty())
+        return false;
+    const QDir volume(context.device->volumeRoot);
+    return QFileInfo(poiPath).absolutePath() == volume.absolutePath()
+        && QFileInfo(context.poisAdmin->backupFile.fileName()).absolutePath() == volume.absolutePath()
+        && volume.exists(QStringLiteral("zu/zu.vq"));
+}
+
 namespace {
 
 // Copies source to target through a temporary file that replaces target only once the
-// whole copy is written: a failed copy leaves the previous target as it was.
-bool copyReplacing(const QString &source, const QString &target)
+// whole copy is written and beforeCommit agreed: a failed copy leaves the previous target as
+// it was.
+bool copyReplacing(const QString &source, const QString &target, const std::function<bool()> &beforeCommit)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -136,7 +165,24 @@ bool copyReplacing(const QString &source, const QString &target)
             break;
         }
     }
+    if (out.error() == QFileDevice::NoError && !beforeCommit())
+        out.cancelWriting();
     return out.commit();
+}
+
+// True when both files can be read and hold the same bytes.
+bool sameBytes(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    while (!a.atEnd()) {
+        const QByteArray chunk = a.read(64 * 1024);
+        if (chunk.isEmpty() || b.read(chunk.size()) != chunk)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -175,8 +221,10 @@ bool Os::backupPoiFile()
         qDebug("POI file holds no POI: the backup is kept");
         return true;
     }
+    if (sameBytes(poiPath, backupPath))
+        return true;
     // Without a complete backup the driver's POIs would be lost: keep the POI file.
-    if (!copyReplacing(poiPath, backupPath)) {
+    if (!copyReplacing(poiPath, backupPath, [&backupPath] { return PoisAdmin::keepPreviousBackup(backupPath); })) {
         qWarning("POI file not saved to %s", qPrintable(backupPath));
         return false;
     }

@@ -23,6 +23,15 @@ public:
     // Empties the collection.
     void clear();
 
+    // Called when a complete new backup is about to replace the one at backupPath: the
+    // present backup becomes "poi.bkp.1" (the generation before it goes), so that a backup
+    // replaced by any later action still holds the POIs the device had before it. False,
+    // and the present backup left in place, when it cannot be kept: the new one must not
+    // replace it then.
+    static bool keepPreviousBackup(const QString &backupPath);
+    // The name of the previous generation of a backup.
+    static QString previousBackupPath(const QString &backupPath);
+
     // Owned by the collection.
     QList<Pois *> pois;
     QFile poiFile;

@@ -143,7 +143,7 @@ void DeviceManager::resetControls()
         widget->hide();
     for (QWidget *widget : {ui->b_validerEnregistrement, ui->b_miseAJourGeoMap, ui->b_miseAJourProgram, ui->b_quitter,
                             ui->b_autreAppareil, ui->b_lancerDetection, ui->b_continuer, ui->b_transferPois,
-                            ui->b_clearPoiFile, ui->b_nouvelleVersion, ui->b_pageCertificate})
+                            ui->b_clearPoiFile, ui->b_downloadPois, ui->b_nouvelleVersion, ui->b_pageCertificate})
         widget->setEnabled(false);
     appContext().poiFileHasEntries = false;
     ui->b_siteLink->setEnabled(true);
@@ -160,6 +160,7 @@ void DeviceManager::askForRedetection()
     ui->b_transferPois->setEnabled(false);
     ui->b_siteLink->setEnabled(false);
     ui->b_clearPoiFile->setEnabled(false);
+    ui->b_downloadPois->setEnabled(false);
 }
 
 void DeviceManager::setProgressValue(int percent)

@@ -49,6 +49,9 @@ public:
     void resetControls();
     void askForRedetection();
     void setProgressValue(int percent);
+    // The POI buttons as the detected device allows: none without a device, the transfer
+    // only for new POIs, the clear only for a device that has a POI file.
+    void updatePoiButtons();
     void setListeTexte(const QString &text);
     void hideTransferLabels();
     void clearTransferLabels();
@@ -199,6 +202,9 @@ private:
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
     // True while a POI action must not touch the POI file.
     bool poiActionBlocked() const;
+    // True, with the owner told and the POI buttons updated, when no detected device is
+    // there for a POI action to write to.
+    bool poiDeviceGone();
     // Self-update: the package's name was refused, its signature arrived, the launch.
     bool managerPackageNamed();
     void signatureReceived(QNetworkReply *reply);

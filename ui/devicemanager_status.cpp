@@ -43,8 +43,8 @@ void DeviceManager::startChecks()
     detectionClock.start();
     // The POI buttons of the previous device must not be offered for the one examined now.
     context.poiFileHasEntries = false;
-    ui->b_transferPois->setEnabled(false);
-    ui->b_clearPoiFile->setEnabled(false);
+    context.os->releasePoiFiles();
+    updatePoiButtons();
     if (!context.os->detectDevice()) {
         phase = 2;
         step = 0;
@@ -57,11 +57,8 @@ void DeviceManager::startChecks()
     showImage(runImage);
     letEventsRun();
     step = 100;
-    if (context.os->preparePoiFiles()) {
-        context.poiFileHasEntries = true;
-        ui->b_transferPois->setEnabled(true);
-        ui->b_clearPoiFile->setEnabled(true);
-    }
+    context.poiFileHasEntries = context.os->preparePoiFiles();
+    updatePoiButtons();
 }
 
 void DeviceManager::showDetectedDevice()

@@ -45,10 +45,12 @@ void TestWindow::buttonsAfterConstruction_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("enabled");
 
+    // No device is detected yet: no POI button is offered.
     for (const char *name : {"b_quitter", "b_lancerDetection", "b_autreAppareil", "b_continuer", "b_transferPois",
-                             "b_clearPoiFile", "b_pageCertificate", "b_miseAJourProgram", "b_miseAJourGeoMap"})
+                             "b_clearPoiFile", "b_downloadPois", "b_pageCertificate", "b_miseAJourProgram",
+                             "b_miseAJourGeoMap"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
-    for (const char *name : {"b_siteLink", "b_downloadPois"})
+    for (const char *name : {"b_siteLink"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
 }
 
