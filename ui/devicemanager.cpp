@@ -1,6 +1,7 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "ui/certificateviewer.h"
 #include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
@@ -54,6 +55,7 @@ DeviceManager::DeviceManager(QWidget *parent)
     askQuestion = [this](const QuestionBox &question) { return askWithMessageBox(this, question); };
     showInformation = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    showDocument = [this](const QString &path) { return CertificateViewer::showCertificate(path, this); };
     sleepMs = [](int ms) { QThread::msleep(ms); };
     currentDate = [] { return QDate::currentDate(); };
     buildWindow();

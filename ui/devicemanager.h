@@ -141,6 +141,9 @@ public:
     std::function<int(const QuestionBox &)> askQuestion;
     std::function<void(const QString &)> showInformation;
     std::function<bool(const QUrl &)> openUrl;
+    // The manager's own PDF window, for a certificate the desktop cannot open: true when it
+    // shows the document.
+    std::function<bool(const QString &)> showDocument;
     std::function<void(int)> sleepMs;
     // Today's date, for the registration form and the account links.
     std::function<QDate()> currentDate;

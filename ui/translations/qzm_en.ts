@@ -57,6 +57,21 @@ If needed, disable your antivirus
     </message>
 </context>
 <context>
+    <name>CertificateViewer</name>
+    <message>
+        <source>Certificat de conformité</source>
+        <translation>Certificate of compliance</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>DeviceManager</name>
     <message>
         <source>QuorvelZuManager</source>
@@ -977,6 +992,12 @@ Please start the detection again later.</translation>
     <message>
         <source>que le nouveau programme puisse s&apos;activer</source>
         <translation>that the new program can activate itself</translation>
+    </message>
+    <message>
+        <source>Aucun navigateur n&apos;a pu ouvrir la page de téléchargement du lecteur PDF.
+Vous pouvez la consulter à l&apos;adresse </source>
+        <translation>No browser could open the download page of the PDF reader.
+You can visit it at </translation>
     </message>
 </context>
 <context>
