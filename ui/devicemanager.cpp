@@ -83,6 +83,7 @@ void DeviceManager::buildWindow()
     showPage(ui->page_texte);
     certificateTemplate = ui->l_certificate->text();
     show();
+    followScreen();
 
     hideTransferLabels();
     pendingRequest = 0;

@@ -453,7 +453,7 @@ void DeviceManager::connecterAutreAppareil()
     ui->iccid->clear();
     ui->statutLabel->hide();
     ui->iccidLabel->hide();
-    ui->l_titrePageDevice->setText(tr("Aucun assistant d'aide à la conduite connecté"));
+    setPageTitle(tr("Aucun assistant d'aide à la conduite connecté"));
     // The device is being replaced: no POI action may reach it any more.
     appContext().os->releasePoiFiles();
     phase = 6;
