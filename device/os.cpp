@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <functional>
-
 Os::Os(QObject *parent) : QObject(parent)
 {
 #if defined(Q_OS_WIN)
@@ -139,37 +137,6 @@ bool Os::poiFilesOnDevice() const
 
 namespace {
 
-// Copies source to target through a temporary file that replaces target only once the
-// whole copy is written and beforeCommit agreed: a failed copy leaves the previous target as
-// it was.
-bool copyReplacing(const QString &source, const QString &target, const std::function<bool()> &beforeCommit)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = in.read(buffer.data(), buffer.size());
-        if (count < 0) {
-            out.cancelWriting();
-            break;
-        }
-        if (count == 0)
-            break;
-        // A full volume shows as a short write without an error: never commit it.
-        if (out.write(buffer.constData(), count) != count) {
-            out.cancelWriting();
-            break;
-        }
-    }
-    if (out.error() == QFileDevice::NoError && !beforeCommit())
-        out.cancelWriting();
-    return out.commit();
-}
-
 // True when both files can be read and hold the same bytes.
 bool sameBytes(const QString &first, const QString &second)
 {
@@ -224,7 +191,8 @@ bool Os::backupPoiFile()
     if (sameBytes(poiPath, backupPath))
         return true;
     // Without a complete backup the driver's POIs would be lost: keep the POI file.
-    if (!copyReplacing(poiPath, backupPath, [&backupPath] { return PoisAdmin::keepPreviousBackup(backupPath); })) {
+    if (!PoisAdmin::copyReplacing(poiPath, backupPath,
+                                  [&backupPath] { return PoisAdmin::keepPreviousBackup(backupPath); })) {
         qWarning("POI file not saved to %s", qPrintable(backupPath));
         return false;
     }

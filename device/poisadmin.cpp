@@ -195,17 +195,39 @@ bool PoisAdmin::keepPreviousBackup(const QString &backupPath)
     if (!QFileInfo::exists(backupPath))
         return true;
     const QString previous = previousBackupPath(backupPath);
-    // Removed first: a FAT volume renames onto no existing name. Stopped in between, the
-    // backup itself is still there.
-    if (QFileInfo::exists(previous) && !QFile::remove(previous)) {
-        qWarning("POI backup generation not removed: %s", qPrintable(previous));
-        return false;
-    }
-    if (!QFile::rename(backupPath, previous)) {
+    if (!copyReplacing(backupPath, previous)) {
         qWarning("POI backup not kept as %s", qPrintable(previous));
         return false;
     }
     return true;
+}
+
+bool PoisAdmin::copyReplacing(const QString &source, const QString &target, const std::function<bool()> &beforeCommit)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = in.read(buffer.data(), buffer.size());
+        if (count < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (count == 0)
+            break;
+        // A full volume shows as a short write without an error: never commit it.
+        if (out.write(buffer.constData(), count) != count) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (out.error() == QFileDevice::NoError && beforeCommit && !beforeCommit())
+        out.cancelWriting();
+    return out.commit();
 }
 
 void PoisAdmin::clear()

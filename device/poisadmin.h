@@ -4,6 +4,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class Pois;
 
 // The POIs of the connected device not yet sent to the account, and the device's POI file
@@ -24,11 +26,16 @@ public:
     void clear();
 
     // Called when a complete new backup is about to replace the one at backupPath: the
-    // present backup becomes "poi.bkp.1" (the generation before it goes), so that a backup
-    // replaced by any later action still holds the POIs the device had before it. False,
-    // and the present backup left in place, when it cannot be kept: the new one must not
-    // replace it then.
+    // present backup is copied whole to "poi.bkp.1" (the generation before it goes), so that
+    // a backup replaced by any later action still holds the POIs the device had before it.
+    // There is a "poi.bkp" at every moment. False when the copy fails: the new backup must
+    // not replace the present one then.
     static bool keepPreviousBackup(const QString &backupPath);
+    // Copies source to target through a temporary file that replaces target only once the
+    // whole copy is written and beforeCommit agreed: a failed copy leaves the previous
+    // target as it was.
+    static bool copyReplacing(const QString &source, const QString &target,
+                              const std::function<bool()> &beforeCommit = {});
     // The name of the previous generation of a backup.
     static QString previousBackupPath(const QString &backupPath);
 
