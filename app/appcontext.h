@@ -11,6 +11,7 @@ class DownloadManager;
 class AdminServer;
 class DeviceManager;
 class ServiceSettings;
+class OneManager;
 
 // The process-wide record of the long-lived objects. Start-up fills it once;
 // every object reaches the others through it.
@@ -34,6 +35,8 @@ struct AppContext
 
     // Hosts and limits of this installation, read from qzm.ini before any object is created.
     ServiceSettings *settings = nullptr;
+    // The lock of the data folder held by this manager (none in tests that build the objects).
+    OneManager *oneManager = nullptr;
 };
 
 AppContext &appContext();

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/getopt.h"
+#include "app/onemanager.h"
 #include "app/servicesettings.h"
 #include "app/supportlog.h"
 #include "device/os.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 #include <QUrl>
 
@@ -42,7 +45,19 @@ QStringList knownSecrets()
     return secrets;
 }
 
-int runManager(int argc, char **argv)
+bool ownerReadsFrench(const QStringList &uiLanguages)
+{
+    for (const QString &name : uiLanguages) {
+        const QString language = name.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        if (language == QLatin1String("fr") || language == QLatin1String("c") || language == QLatin1String("posix"))
+            return true;
+        if (language == QLatin1String("en"))
+            return false;
+    }
+    return uiLanguages.isEmpty();
+}
+
+int runManager(int argc, char **argv, const std::function<void(const QString &)> &tellOwner)
 {
     QApplication application(argc, argv);
 
@@ -70,14 +85,38 @@ int runManager(int argc, char **argv)
         qWarning("cannot create \"%s\"", qPrintable(context.dataDir));
         return 1;
     }
-    if (SupportLog *log = SupportLog::install(context.dataDir))
-        log->setSecretSource(&knownSecrets);
 
+    // The catalogue comes first: a second start tells the owner in the owner's language.
     const QString applicationDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(applicationDir);
-    if (translator.load(QStringLiteral("qzm_en.qm")))
+    const bool french = ownerReadsFrench(QLocale::system().uiLanguages());
+    const bool translated = !french && translator.load(QStringLiteral("qzm_en.qm"));
+    if (translated)
         QCoreApplication::installTranslator(&translator);
-    else
+
+    // Before anything is written to the data folder (the support log rotates its files).
+    OneManager oneManager(context.dataDir);
+    switch (oneManager.acquire()) {
+    case OneManager::Acquired:
+        break;
+    case OneManager::HeldByAnother:
+        qWarning("%s", qUtf8Printable(OneManager::alreadyRunningText()));
+        if (tellOwner)
+            tellOwner(OneManager::alreadyRunningText());
+        else
+            QMessageBox::warning(nullptr, QStringLiteral("QuorvelZuManager"), OneManager::alreadyRunningText());
+        return 1;
+    case OneManager::Unavailable:
+        qWarning("the data folder cannot be locked: \"%s\"", qPrintable(context.dataDir));
+        break;
+    }
+    context.oneManager = &oneManager;
+
+    if (SupportLog *log = SupportLog::install(context.dataDir))
+        log->setSecretSource(&knownSecrets);
+    if (french)
+        qDebug("Translator not loaded: the owner reads French");
+    else if (!translated)
         qDebug("Translator not loaded");
     QDir::setCurrent(context.dataDir);
 

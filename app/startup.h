@@ -4,9 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The program entry: parses the command line, prepares the data directory, creates the
 // long-lived objects and runs the event loop. Answers the process exit status.
-int runManager(int argc, char **argv);
+// While another manager uses the data folder, tellOwner is given the reason (by default a
+// message box) and the start ends with status 1, the data folder left as it was.
+int runManager(int argc, char **argv, const std::function<void(const QString &)> &tellOwner = {});
+
+// True when the owner gets the built-in French texts rather than the English catalogue, for
+// the system's UI languages in order of preference (QLocale::uiLanguages, which follows
+// LANGUAGE, then LC_ALL, LC_MESSAGES and LANG). The first of them that the manager has
+// (French or English) decides; "C", "POSIX" or no language at all is no owner's choice and
+// gets French, the product's own language; any other language alone gets English.
+bool ownerReadsFrench(const QStringList &uiLanguages);
 
 // The application proxy for a proxy option and the HTTP_PROXY value: the option wins, an
 // empty option counts as absent, and an empty or invalid URL means no proxy

@@ -109,34 +109,47 @@ bool Os::preparePoiFiles()
     return deviceRoot.exists(QStringLiteral("poi.vq"));
 }
 
+void Os::releasePoiFiles()
+{
+    PoisAdmin *poisAdmin = appContext().poisAdmin;
+    if (!poisAdmin)
+        return;
+    for (QFile *file : { &poisAdmin->poiFile, &poisAdmin->backupFile }) {
+        if (file->isOpen())
+            file->close();
+        file->setFileName(QString());
+    }
+}
+
+bool Os::poiFilesOnDevice() const
+{
+    const AppContext &context = appContext();
+    if (!context.poisAdmin || !context.device || context.device->volumeRoot.isEmpty())
+        return false;
+    const QString poiPath = context.poisAdmin->poiFile.fileName();
+    if (poiPath.isEmpty() || context.poisAdmin->backupFile.fileName().isEmpty())
+        return false;
+    const QDir volume(context.device->volumeRoot);
+    return QFileInfo(poiPath).absolutePath() == volume.absolutePath()
+        && QFileInfo(context.poisAdmin->backupFile.fileName()).absolutePath() == volume.absolutePath()
+        && volume.exists(QStringLiteral("zu/zu.vq"));
+}
+
 namespace {
 
-// Copies source to target through a temporary file that replaces target only once the
-// whole copy is written: a failed copy leaves the previous target as it was.
-bool copyReplacing(const QString &source, const QString &target)
+// True when both files can be read and hold the same bytes.
+bool sameBytes(const QString &first, const QString &second)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = in.read(buffer.data(), buffer.size());
-        if (count < 0) {
-            out.cancelWriting();
-            break;
-        }
-        if (count == 0)
-            break;
-        // A full volume shows as a short write without an error: never commit it.
-        if (out.write(buffer.constData(), count) != count) {
-            out.cancelWriting();
-            break;
-        }
+    while (!a.atEnd()) {
+        const QByteArray chunk = a.read(64 * 1024);
+        if (chunk.isEmpty() || b.read(chunk.size()) != chunk)
+            return false;
     }
-    return out.commit();
+    return true;
 }
 
 } // namespace
@@ -175,8 +188,11 @@ bool Os::backupPoiFile()
         qDebug("POI file holds no POI: the backup is kept");
         return true;
     }
+    if (sameBytes(poiPath, backupPath))
+        return true;
     // Without a complete backup the driver's POIs would be lost: keep the POI file.
-    if (!copyReplacing(poiPath, backupPath)) {
+    if (!PoisAdmin::copyReplacing(poiPath, backupPath,
+                                  [&backupPath] { return PoisAdmin::keepPreviousBackup(backupPath); })) {
         qWarning("POI file not saved to %s", qPrintable(backupPath));
         return false;
     }

@@ -30,6 +30,11 @@ public:
 
     // Binds the POI file and its backup at the device root; true when "poi.vq" is there.
     bool preparePoiFiles();
+    // Unbinds them: no device is detected, so no POI file may be written.
+    void releasePoiFiles();
+    // True when the POI files are bound at the root of the detected device's volume and the
+    // device is still there (its identity file is): the only place a POI action may write.
+    bool poiFilesOnDevice() const;
     // Saves "poi.vq" as "poi.bkp" and recreates it empty (or holding ";" with writeMarker).
     // False, with the POI file left in place, when the backup or the rewrite fails.
     bool backupAndResetPoiFile(bool writeMarker);

@@ -5,9 +5,21 @@
 #include "device/devicelines.h"
 #include "device/pois.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
+
+// True when the file at path holds bytes of that MD5 digest.
+bool sameDigest(const QString &path, const QByteArray &md5)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    return digest.addData(&file) && digest.result() == md5;
+}
 
 // The values of the last fields seen. They run over the whole file: a POI line that lacks
 // a field takes the value of the previous line that had it.
@@ -111,7 +123,10 @@ int PoisAdmin::read()
     // the POIs of an earlier generation (those of the last clear).
     bool marked = false;
     // A full volume shows as a short write without an error: never commit such a copy.
-    auto write = [&backup](const QByteArray &bytes) {
+    // The digest of the copy: a copy equal to the present backup replaces nothing.
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    auto write = [&backup, &digest](const QByteArray &bytes) {
+        digest.addData(bytes);
         if (backup.write(bytes) != bytes.size())
             backup.cancelWriting();
     };
@@ -158,12 +173,61 @@ int PoisAdmin::read()
         // A partial copy must not replace the previous backup.
         backup.cancelWriting();
         qWarning("POI file not fully read: %s", qPrintable(readError));
-    } else if (!marked) {
+    } else if (!marked || sameDigest(backupFile.fileName(), digest.result())) {
         backup.cancelWriting();
-    } else if (!backup.commit()) {
-        qWarning("POI backup not written: %s", qPrintable(backup.errorString()));
+    } else {
+        // A copy cut short keeps the present backup where it is.
+        if (backup.error() == QFileDevice::NoError && !keepPreviousBackup(backupFile.fileName()))
+            backup.cancelWriting();
+        if (!backup.commit())
+            qWarning("POI backup not written: %s", qPrintable(backup.errorString()));
     }
     return int(pois.size());
+}
+
+QString PoisAdmin::previousBackupPath(const QString &backupPath)
+{
+    return backupPath + QStringLiteral(".1");
+}
+
+bool PoisAdmin::keepPreviousBackup(const QString &backupPath)
+{
+    if (!QFileInfo::exists(backupPath))
+        return true;
+    const QString previous = previousBackupPath(backupPath);
+    if (!copyReplacing(backupPath, previous)) {
+        qWarning("POI backup not kept as %s", qPrintable(previous));
+        return false;
+    }
+    return true;
+}
+
+bool PoisAdmin::copyReplacing(const QString &source, const QString &target, const std::function<bool()> &beforeCommit)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = in.read(buffer.data(), buffer.size());
+        if (count < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (count == 0)
+            break;
+        // A full volume shows as a short write without an error: never commit it.
+        if (out.write(buffer.constData(), count) != count) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (out.error() == QFileDevice::NoError && beforeCommit && !beforeCommit())
+        out.cancelWriting();
+    return out.commit();
 }
 
 void PoisAdmin::clear()

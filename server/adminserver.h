@@ -39,6 +39,8 @@ class AdminServer : public QObject
 public:
     explicit AdminServer(QObject *parent = nullptr);
     ~AdminServer() override;
+    // The message of a POI action that found no detected device to write to.
+    void reportDeviceUnreachable();
 
     // Device and account messages.
     void getDeviceStatusAndType(const QString &imei, const QString &iccid, int deviceId);

@@ -110,6 +110,15 @@ void AdminServer::reportPoiFileNotWritten()
     messages->display();
 }
 
+void AdminServer::reportDeviceUnreachable()
+{
+    MessagesManager *messages = appContext().messages;
+    messages->clear();
+    messages->text = tr("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération");
+    messages->kind = 2;
+    messages->display();
+}
+
 void AdminServer::parsePois()
 {
     AppContext &context = appContext();
@@ -122,14 +131,10 @@ void AdminServer::parsePois()
     qDebug("GetPois element: %s", qPrintable(poisElement.nodeValue()));
     qDebug("GetPois element: %s", qPrintable(first.nodeValue()));
 
-    // A device that had no POI file gets one at the root of its volume.
-    if (poisAdmin->poiFile.fileName().isEmpty() && !context.device->volumeRoot.isEmpty())
-        poisAdmin->poiFile.setFileName(context.os->deviceRoot.path() + QStringLiteral("/poi.vq"));
-    if (poisAdmin->poiFile.fileName().isEmpty()) {
-        messages->clear();
-        messages->text = tr("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération");
-        messages->kind = 2;
-        messages->display();
+    // Written only at the root of the detected device's volume (a device that had no POI file
+    // gets one there): never where a device was, nor where the program happens to run.
+    if (!context.os->poiFilesOnDevice()) {
+        reportDeviceUnreachable();
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "ui/certificateviewer.h"
 #include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
@@ -54,6 +55,7 @@ DeviceManager::DeviceManager(QWidget *parent)
     askQuestion = [this](const QuestionBox &question) { return askWithMessageBox(this, question); };
     showInformation = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    showDocument = [this](const QString &path) { return CertificateViewer::showCertificate(path, this); };
     sleepMs = [](int ms) { QThread::msleep(ms); };
     currentDate = [] { return QDate::currentDate(); };
     buildWindow();
@@ -81,6 +83,7 @@ void DeviceManager::buildWindow()
     showPage(ui->page_texte);
     certificateTemplate = ui->l_certificate->text();
     show();
+    followScreen();
 
     hideTransferLabels();
     pendingRequest = 0;
@@ -143,7 +146,7 @@ void DeviceManager::resetControls()
         widget->hide();
     for (QWidget *widget : {ui->b_validerEnregistrement, ui->b_miseAJourGeoMap, ui->b_miseAJourProgram, ui->b_quitter,
                             ui->b_autreAppareil, ui->b_lancerDetection, ui->b_continuer, ui->b_transferPois,
-                            ui->b_clearPoiFile, ui->b_nouvelleVersion, ui->b_pageCertificate})
+                            ui->b_clearPoiFile, ui->b_downloadPois, ui->b_nouvelleVersion, ui->b_pageCertificate})
         widget->setEnabled(false);
     appContext().poiFileHasEntries = false;
     ui->b_siteLink->setEnabled(true);
@@ -160,6 +163,7 @@ void DeviceManager::askForRedetection()
     ui->b_transferPois->setEnabled(false);
     ui->b_siteLink->setEnabled(false);
     ui->b_clearPoiFile->setEnabled(false);
+    ui->b_downloadPois->setEnabled(false);
 }
 
 void DeviceManager::setProgressValue(int percent)

@@ -16,6 +16,7 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
+class QScrollArea;
 class Resource;
 
 namespace Ui {
@@ -49,6 +50,9 @@ public:
     void resetControls();
     void askForRedetection();
     void setProgressValue(int percent);
+    // The POI buttons as the detected device allows: none without a device, the transfer
+    // only for new POIs, the clear only for a device that has a POI file.
+    void updatePoiButtons();
     void setListeTexte(const QString &text);
     void hideTransferLabels();
     void clearTransferLabels();
@@ -138,9 +142,22 @@ public:
     std::function<int(const QuestionBox &)> askQuestion;
     std::function<void(const QString &)> showInformation;
     std::function<bool(const QUrl &)> openUrl;
+    // The manager's own PDF window, for a certificate the desktop cannot open: true when it
+    // shows the document.
+    std::function<bool(const QString &)> showDocument;
     std::function<void(int)> sleepMs;
     // Today's date, for the registration form and the account links.
     std::function<QDate()> currentDate;
+
+    // The window for a screen whose available area is available: where the window with its
+    // title bar does not fit, its content scrolls inside a window that does; where it fits,
+    // the window is the form's.
+    void fitToScreen(const QRect &available);
+    // The page title, and a page title naming a volume path: compose answers the title for a
+    // path, which is elided in its middle when the whole title does not fit the label
+    // (again when the label changes size); the tool tip then holds the whole title.
+    void setPageTitle(const QString &text);
+    void setPageTitleOnPath(const std::function<QString(const QString &)> &compose, const QString &path);
 
     // The reader vendor's download page, offered when no program opens the certificate.
     QUrl readerPageUrl() const;
@@ -178,8 +195,14 @@ private slots:
     void enregistrement();
     void validationEnregistrement();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildWindow();
+    // Fits the window to its screen now and whenever it moves to another one.
+    void followScreen();
+    void elidePageTitle();
     // One step of the workflow; answers false when the position is not one the engine knows.
     bool runStep();
     bool runDetectionStep();
@@ -199,6 +222,9 @@ private:
     void requestUpdate(Resource *resource, QPushButton *button, QLabel *versionLabel, const QString &text);
     // True while a POI action must not touch the POI file.
     bool poiActionBlocked() const;
+    // True, with the owner told and the POI buttons updated, when no detected device is
+    // there for a POI action to write to.
+    bool poiDeviceGone();
     // Self-update: the package's name was refused, its signature arrived, the launch.
     bool managerPackageNamed();
     void signatureReceived(QNetworkReply *reply);
@@ -207,6 +233,11 @@ private:
     static bool startDetachedProcess(const QString &program);
     static void quitAfterPendingEvents();
 
+    std::function<QString(const QString &)> m_composeTitle;
+    QString m_titlePath;
+    QScrollArea *m_scrollArea = nullptr;
+    QSize m_formMinimum;
+    QSize m_formMaximum;
     int m_engineDepth = 0;
     // Holds on pendingRequest taken while the owner must confirm (two-step update).
     int m_confirmationHolds = 0;

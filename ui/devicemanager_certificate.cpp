@@ -115,13 +115,15 @@ void DeviceManager::openCertificate()
         messages->display();
         return;
     }
-    if (openUrl(QUrl::fromLocalFile(path))) {
+    // Without a PDF viewer on the desktop (common on a fresh Linux) the manager shows the
+    // certificate itself, in a window that prints it.
+    if (openUrl(QUrl::fromLocalFile(path)) || (showDocument && showDocument(path))) {
         // Emptied before the confirmation is written, so that the owner can read it.
         clearMessageAndAlert();
         phase = 5;
         step = 900;
     } else {
-        // No program opens PDF files: the reader's page is offered.
+        // Nothing opens the file: the reader's page is offered.
         phase = 5;
         step = 250;
     }

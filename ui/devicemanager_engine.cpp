@@ -366,12 +366,7 @@ bool DeviceManager::runIdleStep()
         ui->b_quitter->setEnabled(true);
         ui->b_autreAppareil->show();
         ui->b_autreAppareil->setEnabled(true);
-        const QDir &root = context.os->deviceRoot;
-        if (!context.device->volumeRoot.isEmpty() && root.exists(QStringLiteral("poi.vq"))) {
-            if (context.poiFileHasEntries)
-                ui->b_transferPois->setEnabled(true);
-            ui->b_clearPoiFile->setEnabled(true);
-        }
+        updatePoiButtons();
         return true;
     }
     case 2:
@@ -458,7 +453,9 @@ void DeviceManager::connecterAutreAppareil()
     ui->iccid->clear();
     ui->statutLabel->hide();
     ui->iccidLabel->hide();
-    ui->l_titrePageDevice->setText(tr("Aucun assistant d'aide à la conduite connecté"));
+    setPageTitle(tr("Aucun assistant d'aide à la conduite connecté"));
+    // The device is being replaced: no POI action may reach it any more.
+    appContext().os->releasePoiFiles();
     phase = 6;
     step = 3;
     runEngine();

@@ -5,6 +5,8 @@
 #include "device/os.h"
 #include "device/poisadmin.h"
 #include "server/adminserver.h"
+
+#include <QDir>
 #include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
@@ -15,9 +17,30 @@ bool DeviceManager::poiActionBlocked() const
     return engineBusy() || pendingRequest > m_confirmationHolds;
 }
 
+bool DeviceManager::poiDeviceGone()
+{
+    AppContext &context = appContext();
+    if (context.os->poiFilesOnDevice())
+        return false;
+    // The device went away since it was detected: nothing is written, the buttons go.
+    updatePoiButtons();
+    context.adminServer->reportDeviceUnreachable();
+    return true;
+}
+
+void DeviceManager::updatePoiButtons()
+{
+    const AppContext &context = appContext();
+    const bool onDevice = context.os->poiFilesOnDevice();
+    const bool poiFile = onDevice && context.os->deviceRoot.exists(QStringLiteral("poi.vq"));
+    ui->b_transferPois->setEnabled(poiFile && context.poiFileHasEntries);
+    ui->b_clearPoiFile->setEnabled(poiFile);
+    ui->b_downloadPois->setEnabled(onDevice);
+}
+
 void DeviceManager::poisTransfer()
 {
-    if (poiActionBlocked())
+    if (poiActionBlocked() || poiDeviceGone())
         return;
     AppContext &context = appContext();
     const int count = context.poisAdmin->read();
@@ -38,7 +61,7 @@ void DeviceManager::poisTransfer()
 
 void DeviceManager::clearPoiFile()
 {
-    if (poiActionBlocked())
+    if (poiActionBlocked() || poiDeviceGone())
         return;
     QuestionBox question;
     question.title = tr("Effacement du fichier des points d'intérêt (poi.vq).");
@@ -76,7 +99,7 @@ void DeviceManager::clearPoiFile()
 
 void DeviceManager::downloadPoiFile()
 {
-    if (poiActionBlocked())
+    if (poiActionBlocked() || poiDeviceGone())
         return;
     QuestionBox question;
     question.title = tr("Téléchargement du fichier des points d'intéret (POI*)");

@@ -5,6 +5,7 @@
 #include "app/servicesettings.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
+#include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 #include <QCryptographicHash>
@@ -156,7 +157,17 @@ void DeviceManager::downloadReader()
 {
     if (userActionBlocked())
         return;
-    openUrl(readerPageUrl());
+    if (!openUrl(readerPageUrl())) {
+        // No browser: the owner can still type the address elsewhere.
+        MessagesManager *messages = appContext().messages;
+        messages->clear();
+        messages->leftAligned = true;
+        messages->kind = 1;
+        messages->text = tr("Aucun navigateur n'a pu ouvrir la page de téléchargement du lecteur PDF.\n"
+                            "Vous pouvez la consulter à l'adresse ")
+            + readerPageUrl().toString();
+        messages->display();
+    }
     phase = 5;
     step = 260;
     runEngine();

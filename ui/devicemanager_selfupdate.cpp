@@ -3,6 +3,7 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "app/onemanager.h"
 #include "app/servicesettings.h"
 #include "download/packagesignature.h"
 #include "download/resource.h"
@@ -158,11 +159,17 @@ void DeviceManager::startVerifiedManager(const QString &path)
     // A download is not executable; the owner may run it only once it has passed its checks.
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 #endif
+    // The new manager uses the same data folder: it must find it free when it starts.
+    OneManager *oneManager = appContext().oneManager;
+    if (oneManager)
+        oneManager->release();
     if (startProcess && startProcess(path)) {
         if (quitApplication)
             quitApplication();
         return;
     }
+    if (oneManager)
+        oneManager->acquire();
     qDebug("new qzm not launched");
     ui->b_nouvelleVersion->setEnabled(false);
     displayMessage(tr("La nouvelle version de QuorvelZuManager n'a pas pu être démarrée.\n"

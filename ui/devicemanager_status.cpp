@@ -43,8 +43,8 @@ void DeviceManager::startChecks()
     detectionClock.start();
     // The POI buttons of the previous device must not be offered for the one examined now.
     context.poiFileHasEntries = false;
-    ui->b_transferPois->setEnabled(false);
-    ui->b_clearPoiFile->setEnabled(false);
+    context.os->releasePoiFiles();
+    updatePoiButtons();
     if (!context.os->detectDevice()) {
         phase = 2;
         step = 0;
@@ -57,20 +57,18 @@ void DeviceManager::startChecks()
     showImage(runImage);
     letEventsRun();
     step = 100;
-    if (context.os->preparePoiFiles()) {
-        context.poiFileHasEntries = true;
-        ui->b_transferPois->setEnabled(true);
-        ui->b_clearPoiFile->setEnabled(true);
-    }
+    context.poiFileHasEntries = context.os->preparePoiFiles();
+    updatePoiButtons();
 }
 
 void DeviceManager::showDetectedDevice()
 {
     const DeviceZu *device = appContext().device;
-    const QString title = tr("Votre assistant d'aide à la conduite N° %1 a été détecté sur %2")
-                              .arg(device->imei, device->volumeRoot);
+    const QString imei = device->imei;
     ui->iccid->setText(device->iccid.isEmpty() ? tr("Absent de zu.vq") : device->iccid);
-    ui->l_titrePageDevice->setText(title);
+    setPageTitleOnPath([imei](const QString &path) {
+        return tr("Votre assistant d'aide à la conduite N° %1 a été détecté sur %2").arg(imei, path);
+    }, device->volumeRoot);
     letEventsRun();
     step = 201;
 }
@@ -125,7 +123,7 @@ void DeviceManager::showUnidentified()
         step = 0;
         return;
     }
-    ui->l_titrePageDevice->setText(unidentifiedTitle);
+    setPageTitle(unidentifiedTitle);
     ui->statutText->setText(tr("Mise à jour programme obligatoire"));
     showPage(ui->page_device);
     // Eight lines do not fit the message line, which the update's own texts replace: the
@@ -173,7 +171,7 @@ void DeviceManager::showStatusPage()
 
     if (status == QLatin1String("-")) {
         ui->statutText->setText(QString());
-        ui->l_titrePageDevice->setText(noDeviceTitle);
+        setPageTitle(noDeviceTitle);
         ui->statutLabel->hide();
         ui->iccidLabel->hide();
         phase = 6;
@@ -185,9 +183,10 @@ void DeviceManager::showStatusPage()
     } else if (status == QLatin1String("?")) {
         ui->statutText->setText(tr("recherche du statut en cours"));
         ui->statutLabel->show();
-        ui->l_titrePageDevice->setText(QString(detectedTitle)
-                                           .replace(QLatin1String("xxxxxxxxxx"), device->imei)
-                                           .replace(QLatin1String("yyyyyyyyyy"), device->volumeRoot));
+        const QString title = QString(detectedTitle).replace(QLatin1String("xxxxxxxxxx"), device->imei);
+        setPageTitleOnPath([title](const QString &path) {
+            return QString(title).replace(QLatin1String("yyyyyyyyyy"), path);
+        }, device->volumeRoot);
         offerDetectionAgain();
     } else if (status == QLatin1String("!")) {
         ui->statutText->setText(tr("recherche du statut échouée"));
@@ -247,7 +246,7 @@ void DeviceManager::showSerialNotFound()
 {
     showPage(ui->page_texte);
     ui->statutText->setText(tr("numéro de série non trouvé"));
-    ui->l_titrePageDevice->setText(unidentifiedTitle);
+    setPageTitle(unidentifiedTitle);
     ui->listeTexte->setAlignment(Qt::AlignTop);
     ui->listeTexte->setText(tr("QuorvelZuManager ne peut pas lire le numéro de série de votre appareil.\n")
                             + tr("Pour résoudre le problème il faut réinitialiser l'appareil.\n")

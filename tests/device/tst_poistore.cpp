@@ -15,6 +15,7 @@ namespace {
 
 const QString poiName = QStringLiteral("poi.vq");
 const QString backupName = QStringLiteral("poi.bkp");
+const QString previousName = QStringLiteral("poi.bkp.1");
 
 } // namespace
 
@@ -134,8 +135,12 @@ void TestPoiStore::backupCopy()
     QTEST(m_admin->read(), "count");
     QCOMPARE(m_admin->pois.size(), m_admin->read());
     QFETCH(QByteArray, backup);
-    // A copy that adds no mark is the POI file itself: the previous backup stays.
+    // A copy that adds no mark is the POI file itself: the previous backup stays. A marked
+    // copy replaces it, which is then kept one generation more.
     QCOMPARE(volume.readFile(backupName), backup == poiFile ? QByteArray("previous backup\n") : backup);
+    QCOMPARE(volume.exists(previousName), backup != poiFile);
+    if (backup != poiFile)
+        QCOMPARE(volume.readFile(previousName), QByteArray("previous backup\n"));
     // A read never changes the POI file itself.
     QCOMPARE(volume.readFile(poiName), poiFile);
     QVERIFY(!m_admin->poiFile.isOpen());
@@ -333,8 +338,11 @@ void TestPoiStore::reset()
     QCOMPARE(volume.readFile(backupName), original);
     QTEST(volume.readFile(poiName), "newPoiFile");
     QVERIFY(!m_admin->poiFile.isOpen());
+    // The backup it replaced is kept one generation more.
     QCOMPARE(QDir(volume.root()).entryList(QDir::Files | QDir::NoDotAndDotDot),
-             QStringList({ backupName, poiName }));
+             previousBackup ? QStringList({ backupName, previousName, poiName }) : QStringList({ backupName, poiName }));
+    if (previousBackup)
+        QCOMPARE(volume.readFile(previousName), QByteArray("a much longer previous backup that must not leave a tail\n"));
 }
 
 void TestPoiStore::failedBackupKeepsThePoiFile_data()

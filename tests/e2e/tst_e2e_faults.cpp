@@ -122,6 +122,8 @@ QByteArray devicePoiFile()
 
 void layOutPoiVolume(const QString &root, const QByteArray &poiFile, const QByteArray &backup)
 {
+    // No older generation of the backup: each run starts with the two files alone.
+    QFile::remove(root + QStringLiteral("/poi.bkp.1"));
     FixtureVolume volume(root);
     volume.withIdentity(DetectionHarness::identity(DetectionHarness::iccid(), DetectionHarness::imei(), 230020))
         .withProgramArchive(QStringLiteral("Cx_u_230020.tar"), 4000)
@@ -414,6 +416,7 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
     const QByteArray previousBackup("TYPE=POI;FIX_SEC=1000;LAT=1;LON=1;TRANSFER=true\n");
     const QString poiPath = root + QStringLiteral("/poi.vq");
     const QString backupPath = root + QStringLiteral("/poi.bkp");
+    const QString previousPath = root + QStringLiteral("/poi.bkp.1");
 
     // A whole rewrite first: what the POI file becomes, and how long the program works on the
     // files between the first change on the volume and the new POI file.
@@ -430,6 +433,8 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
     QCOMPARE(child.exitCode(), 0);
     const QByteArray rewritten = UpdateBench::readFile(poiPath);
     QCOMPARE(UpdateBench::readFile(backupPath), original);
+    // The backup it replaced is kept one generation more.
+    QCOMPARE(UpdateBench::readFile(previousPath), previousBackup);
     if (action == QLatin1String("clear"))
         QCOMPARE(rewritten, QByteArray(";"));
     else
@@ -438,7 +443,8 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
     // Then the program is killed at points spread over that work, each time on the device's
     // original files. Every POI stays whole in one of the two files, and the POI file is always
     // the old one or the new one: an emptied or half-written file would be read by the device,
-    // and the next rewrite would copy it over the only whole backup.
+    // and the next rewrite would copy it over the only whole backup. The previous backup is
+    // always whole in "poi.bkp" or in its copy "poi.bkp.1".
     // At least one kill must land inside the work (the files neither untouched nor finished),
     // or the test would prove nothing: more kills are tried until one does.
     QRandomGenerator random(12);
@@ -460,14 +466,20 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
         victim.waitForFinished(10000);
         const QByteArray poi = UpdateBench::readFile(poiPath);
         const QByteArray backup = UpdateBench::readFile(backupPath);
-        const QString where = QStringLiteral("killed %1 us into the work: poi.vq %2 bytes, poi.bkp %3 bytes")
-                                  .arg(delayNs / 1000).arg(poi.size()).arg(backup.size());
+        const bool kept = QFile::exists(previousPath);
+        const QByteArray previous = UpdateBench::readFile(previousPath);
+        const QString where = QStringLiteral("killed %1 us into the work: poi.vq %2 bytes, poi.bkp %3 bytes, poi.bkp.1 %4")
+                                  .arg(delayNs / 1000).arg(poi.size()).arg(backup.size())
+                                  .arg(kept ? QString::number(previous.size()) + QStringLiteral(" bytes") : QStringLiteral("absent"));
         QVERIFY2(poi == original || poi == rewritten, qPrintable(where));
         QVERIFY2(backup == previousBackup || backup == original, qPrintable(where));
         QVERIFY2(poi == original || backup == original, qPrintable(where));
-        const QStringList files = QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QVERIFY2(!kept || previous == previousBackup, qPrintable(where));
+        QVERIFY2(backup == previousBackup || previous == previousBackup, qPrintable(where));
+        QStringList files = QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         const bool untouched = poi == original && backup == previousBackup && files == laidOut;
-        const bool finished = poi == rewritten && backup == original && files == laidOut;
+        files.removeOne(QStringLiteral("poi.bkp.1"));
+        const bool finished = poi == rewritten && backup == original && kept && files == laidOut;
         if (!untouched && !finished)
             ++inside;
     }

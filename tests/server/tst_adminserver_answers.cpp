@@ -333,6 +333,11 @@ void TestAdminServerAnswers::poiDownloadReadsTheElements()
     QFETCH(QByteArray, content);
 
     QTemporaryDir volume;
+    // The volume of a detected device, which holds its identity file.
+    QVERIFY(QDir(volume.path()).mkpath(QStringLiteral("zu")));
+    QFile identity(volume.filePath(QStringLiteral("zu/zu.vq")));
+    QVERIFY(identity.open(QIODevice::WriteOnly));
+    identity.close();
     AppContext &context = appContext();
     context.os->deviceRoot.setPath(volume.path());
     context.device->volumeRoot = volume.path();

@@ -32,6 +32,14 @@ QString WindowDriver::text(const QString &objectName) const
     return QString();
 }
 
+QString WindowDriver::wholeText(const QString &objectName) const
+{
+    const QLabel *found = label(objectName);
+    if (found && found->text().contains(QChar(0x2026)) && !found->toolTip().isEmpty())
+        return found->toolTip();
+    return text(objectName);
+}
+
 void WindowDriver::click(const QString &objectName) const
 {
     if (QAbstractButton *target = button(objectName))

@@ -21,6 +21,9 @@ public:
     QAbstractButton *button(const QString &objectName) const;
     QLabel *label(const QString &objectName) const;
     QString text(const QString &objectName) const;
+    // The whole text of a label that shows it shortened ("…" in the middle of a path): its
+    // tool tip; otherwise the text it shows.
+    QString wholeText(const QString &objectName) const;
     // Clicks a button the way the mouse would: nothing happens when it is disabled.
     void click(const QString &objectName) const;
     QString currentPage() const;

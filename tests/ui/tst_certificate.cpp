@@ -1,13 +1,21 @@
 // The certificate of compliance against the simulated services: the page and its number for
 // each device, the download and its failures, opening the document with or without a PDF
-// viewer, the users' folder in the messages, and the old certificate files.
+// viewer on the desktop (then in the manager's own window, which prints it), the users'
+// folder in the messages, and the old certificate files.
 #include "app/appcontext.h"
 #include "detectionharness.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
 #include "simscenario.h"
+#include "ui/certificateviewer.h"
 #include "ui/devicemanager.h"
 #include "utf8text.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrinter>
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +35,7 @@ private slots:
     void openWithOrWithoutViewer_data();
     void openWithOrWithoutViewer();
     void openWhenTheFileIsMissing();
+    void ownViewerPrintsEveryPage();
     void usersFolderNamedForTheFrenchDesktop();
     void oldCertificateFilesAreRemoved();
 
@@ -34,7 +43,9 @@ private:
     // Device 1001 (certificate 5001) detected, its updates left alone, the certificate page shown.
     bool openThePage(DetectionHarness &harness);
     QList<QUrl> m_opened;
+    // What the desktop opens: PDF files (a viewer), web pages (a browser).
     bool m_viewer = true;
+    bool m_browser = true;
 };
 
 namespace {
@@ -78,9 +89,10 @@ bool TestCertificate::openThePage(DetectionHarness &harness)
     DeviceManager *window = harness.window();
     m_opened.clear();
     m_viewer = true;
+    m_browser = true;
     window->openUrl = [this](const QUrl &url) {
         m_opened << url;
-        return m_viewer;
+        return url.isLocalFile() ? m_viewer : m_browser;
     };
     if (!harness.driver().isEnabled(QStringLiteral("b_pageCertificate")))
         return false;
@@ -200,13 +212,19 @@ void TestCertificate::downloadFailsWithoutLeavingAFile()
 void TestCertificate::openWithOrWithoutViewer_data()
 {
     QTest::addColumn<bool>("viewer");
-    QTest::newRow("a PDF viewer") << true;
-    QTest::newRow("no PDF viewer") << false;
+    QTest::addColumn<bool>("ownViewer");
+    QTest::addColumn<bool>("browser");
+    QTest::newRow("a PDF viewer") << true << true << true;
+    QTest::newRow("the manager's own viewer") << false << true << true;
+    QTest::newRow("no viewer, a browser") << false << false << true;
+    QTest::newRow("no viewer, no browser") << false << false << false;
 }
 
 void TestCertificate::openWithOrWithoutViewer()
 {
     QFETCH(bool, viewer);
+    QFETCH(bool, ownViewer);
+    QFETCH(bool, browser);
 
     DetectionHarness harness;
     QVERIFY(openThePage(harness));
@@ -214,13 +232,30 @@ void TestCertificate::openWithOrWithoutViewer()
     driver.click(QStringLiteral("b_downloadCertificate"));
     QVERIFY(DetectionHarness::waitUntilQuiet());
     m_viewer = viewer;
+    m_browser = browser;
+    if (!ownViewer)
+        harness.window()->showDocument = [](const QString &) { return false; };
     harness.window()->displayAlert(1);
     driver.click(QStringLiteral("b_openCertificate"));
     QVERIFY(DetectionHarness::waitUntilQuiet());
 
     const QString path = harness.dataDir() + QLatin1Char('/') + fileName5001;
     QCOMPARE(m_opened, QList<QUrl>{ QUrl::fromLocalFile(path) });
-    if (viewer) {
+    // The manager's own window, open only when the desktop has no viewer.
+    CertificateViewer *shown = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<CertificateViewer *>(widget); candidate && candidate->isVisible())
+            shown = candidate;
+    }
+    QCOMPARE(shown != nullptr, !viewer && ownViewer);
+    if (shown) {
+        // The certificate the services made, page by page.
+        QCOMPARE(shown->document()->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(shown->document()->pageCount(), 1);
+        QVERIFY(shown->windowTitle().endsWith(fileName5001));
+        shown->close();
+    }
+    if (viewer || ownViewer) {
         QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
         QCOMPARE(driver.text(QStringLiteral("l_messages")),
                  utf8("Votre certificat a été établi et téléchargé dans le dossier \"%1\",\nsous le nom de \"%2\"\n"
@@ -236,9 +271,53 @@ void TestCertificate::openWithOrWithoutViewer()
     QCOMPARE(driver.currentPage(), QStringLiteral("page_certificate"));
     QVERIFY(driver.isShown(QStringLiteral("b_downloadReader")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_downloadReader")));
+    const QString before = driver.text(QStringLiteral("l_messages"));
     driver.click(QStringLiteral("b_downloadReader"));
     QCOMPARE(m_opened.last(), QUrl(QStringLiteral("http://127.0.0.1:1/fr/reader")));
     QVERIFY(!driver.isShown(QStringLiteral("b_downloadReader")));
+    // Without a browser the owner is given the address to type elsewhere.
+    QCOMPARE(driver.text(QStringLiteral("l_messages")),
+             browser ? before
+                     : utf8("Aucun navigateur n'a pu ouvrir la page de téléchargement du lecteur PDF.\n"
+                            "Vous pouvez la consulter à l'adresse http://127.0.0.1:1/fr/reader\n"));
+}
+
+void TestCertificate::ownViewerPrintsEveryPage()
+{
+    QTemporaryDir folder;
+    // A certificate of two pages, each with a black band where the page starts.
+    const QString certificate = folder.filePath(QStringLiteral("certificat.pdf"));
+    {
+        QPdfWriter writer(certificate);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height() / 10), Qt::black);
+        writer.newPage();
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height() / 10), Qt::black);
+    }
+    CertificateViewer viewer;
+    QVERIFY(!viewer.load(folder.filePath(QStringLiteral("missing.pdf"))));
+    QVERIFY(viewer.load(certificate));
+    QCOMPARE(viewer.document()->pageCount(), 2);
+
+    // Printed to a PDF file, as a printer of the system would receive it.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    QVERIFY(viewer.printTo(&printer));
+    QPdfDocument result;
+    QCOMPARE(result.load(printed), QPdfDocument::Error::None);
+    QCOMPARE(result.pageCount(), 2);
+    for (int page = 0; page < 2; ++page) {
+        // The band came through at the top of each page, the rest stayed white.
+        // (The page is rendered on a transparent ground: paper is what nothing was drawn on.)
+        const QImage image = result.render(page, QSize(210, 297));
+        const QRgb band = image.pixel(105, 25);
+        const QRgb paper = image.pixel(105, 200);
+        QVERIFY2(qAlpha(band) == 255 && qGray(band) < 64, qPrintable(QString::number(page)));
+        QVERIFY2(qAlpha(paper) == 0 || qGray(paper) > 192, qPrintable(QString::number(page)));
+    }
 }
 
 void TestCertificate::openWhenTheFileIsMissing()

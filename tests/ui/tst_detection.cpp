@@ -90,7 +90,7 @@ void TestDetection::registeredDevicePage()
     QCOMPARE(window->phase, 3);
     QCOMPARE(window->step, 0);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
-    QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
+    QCOMPARE(driver.wholeText(QStringLiteral("l_titrePageDevice")),
         detectedTitle(DetectionHarness::imei(), harness.volume().root()));
     QCOMPARE(driver.text(QStringLiteral("iccid")), DetectionHarness::iccid());
     QCOMPARE(driver.text(QStringLiteral("statutText")), utf8(decreeRegistered));
@@ -149,7 +149,7 @@ void TestDetection::identityWithoutIccid()
 
     QCOMPARE(harness.window()->phase, 3);
     QCOMPARE(harness.driver().text(QStringLiteral("iccid")), QStringLiteral("Absent de zu.vq"));
-    QCOMPARE(harness.driver().text(QStringLiteral("l_titrePageDevice")),
+    QCOMPARE(harness.driver().wholeText(QStringLiteral("l_titrePageDevice")),
         detectedTitle(DetectionHarness::imei(), harness.volume().root()));
     const QList<SimRequestRecord> status = harness.calls(QStringLiteral("GetDeviceStatusAndType"));
     QCOMPARE(status.size(), 1);
@@ -338,7 +338,7 @@ void TestDetection::statusTable()
     QCOMPARE(flaggedVisible(driver, QStringLiteral("l_deviceName")), !deviceName.isEmpty());
     QCOMPARE(driver.text(QStringLiteral("deviceType")), deviceType);
     if (status == QLatin1String("?")) {
-        QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
+        QCOMPARE(driver.wholeText(QStringLiteral("l_titrePageDevice")),
             detectedTitle(DetectionHarness::imei(), harness.volume().root()));
         QVERIFY(flaggedVisible(driver, QStringLiteral("statutLabel")));
     }

@@ -77,7 +77,7 @@ void TestOwnerVisit::wholeVisit()
     QVERIFY(harness.detect());
     QVERIFY(DetectionHarness::waitUntilQuiet());
     QCOMPARE(driver.currentPage(), QStringLiteral("page_enregistrement"));
-    QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
+    QCOMPARE(driver.wholeText(QStringLiteral("l_titrePageDevice")),
              utf8("Votre assistant d'aide à la conduite N° %1 a été détecté sur %2").arg(imei, harness.volume().root()));
     QCOMPARE(driver.text(QStringLiteral("statutText")), utf8("appareil non enregistré"));
     QCOMPARE(driver.text(QStringLiteral("iccid")), QStringLiteral("89331503190000123452"));

@@ -3,6 +3,7 @@
 // buttons after a new detection.
 #include "app/appcontext.h"
 #include "detectionharness.h"
+#include "folderstate.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
@@ -38,6 +39,10 @@ private slots:
     void downloadFromTheAccount();
     void manyPoisOnSlowServices();
     void buttonsOfThePreviousDeviceAreGone();
+    void noPoiActionWithoutADevice_data();
+    void noPoiActionWithoutADevice();
+    void backupGenerations_data();
+    void backupGenerations();
     void realQuestionBox();
 
 private:
@@ -422,6 +427,140 @@ void TestPois::buttonsOfThePreviousDeviceAreGone()
     QVERIFY(!driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_clearPoiFile")));
     QVERIFY(!appContext().poiFileHasEntries);
+}
+
+void TestPois::noPoiActionWithoutADevice_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("Connecter un appareil") << QStringLiteral("another device");
+    QTest::newRow("a detection that finds none") << QStringLiteral("detection");
+    QTest::newRow("device removed") << QStringLiteral("removed");
+    QTest::newRow("device removed before the answer") << QStringLiteral("removed before the answer");
+}
+
+void TestPois::noPoiActionWithoutADevice()
+{
+    QFETCH(QString, situation);
+
+    DetectionHarness harness;
+    QVERIFY(startVisit(harness, threeNewPois));
+    WindowDriver &driver = harness.driver();
+    DeviceManager *window = harness.window();
+    const QString root = harness.volume().root();
+    const QStringList poiButtons{ QStringLiteral("b_transferPois"), QStringLiteral("b_clearPoiFile"),
+                                  QStringLiteral("b_downloadPois") };
+    for (const QString &button : poiButtons)
+        QVERIFY2(driver.isEnabled(button), qPrintable(button));
+    // Every question answered with its first button: clear the file, load all the POIs.
+    m_answer = 0;
+    // A removed device leaves its mount point behind, empty.
+    auto removeDevice = [&root] { return QDir(root).removeRecursively() && QDir().mkpath(root); };
+
+    if (situation == QLatin1String("removed before the answer")) {
+        QVERIFY(harness.sim().addFault(QStringLiteral("GetPois:delay=500")));
+        window->downloadPoiFile();
+        QVERIFY(removeDevice());
+        QVERIFY(DetectionHarness::waitUntilQuiet());
+        QCOMPARE(harness.calls(QStringLiteral("GetPois")).size(), 1);
+        QCOMPARE(folderState(root), QStringList());
+        QCOMPARE(m_informations, QStringList());
+        QCOMPARE(driver.text(QStringLiteral("l_messages")),
+                 utf8("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération\n"));
+        return;
+    }
+    if (situation == QLatin1String("another device")) {
+        driver.click(QStringLiteral("b_autreAppareil"));
+    } else if (situation == QLatin1String("detection")) {
+        QVERIFY(removeDevice());
+        driver.button(QStringLiteral("b_lancerDetection"))->setEnabled(true);
+        QVERIFY(harness.detect());
+    } else {
+        QVERIFY(removeDevice());
+    }
+    if (situation != QLatin1String("removed")) {
+        for (const QString &button : poiButtons)
+            QVERIFY2(!driver.isEnabled(button), qPrintable(button));
+    }
+    const QStringList before = folderState(root);
+    harness.sim().clearLog();
+
+    // Called as a click would, whatever the buttons show.
+    window->poisTransfer();
+    window->clearPoiFile();
+    window->downloadPoiFile();
+    QVERIFY(DetectionHarness::waitUntilQuiet());
+
+    QCOMPARE(folderState(root), before);
+    QCOMPARE(harness.methods(), QStringList());
+    QCOMPARE(m_informations, QStringList());
+    for (const QString &button : poiButtons)
+        QVERIFY2(!driver.isEnabled(button), qPrintable(button));
+}
+
+void TestPois::backupGenerations_data()
+{
+    // The owner's three POI actions in every order on one visit.
+    QTest::addColumn<QStringList>("actions");
+    const QString transfer = QStringLiteral("transfer");
+    const QString clear = QStringLiteral("clear");
+    const QString load = QStringLiteral("load");
+    QTest::newRow("transfer, clear, load") << QStringList{ transfer, clear, load };
+    QTest::newRow("transfer, load, clear") << QStringList{ transfer, load, clear };
+    QTest::newRow("clear, transfer, load") << QStringList{ clear, transfer, load };
+    QTest::newRow("clear, load, transfer") << QStringList{ clear, load, transfer };
+    QTest::newRow("load, transfer, clear") << QStringList{ load, transfer, clear };
+    QTest::newRow("load, clear, transfer") << QStringList{ load, clear, transfer };
+    QTest::newRow("load, clear, load, clear") << QStringList{ load, clear, load, clear };
+}
+
+void TestPois::backupGenerations()
+{
+    QFETCH(QStringList, actions);
+
+    DetectionHarness harness;
+    QVERIFY(startVisit(harness, threeNewPois));
+    DeviceManager *window = harness.window();
+    FixtureVolume &volume = harness.volume();
+    // The POI lines of a file, without the transfer marks and the line ends.
+    auto poisOf = [](const QByteArray &bytes) {
+        QStringList pois;
+        for (const QByteArray &line : bytes.split('\n')) {
+            if (line.startsWith("TYPE=POI"))
+                pois << QString::fromLatin1(QByteArray(line).replace(";TRANSFER=true", ""));
+        }
+        return pois;
+    };
+    QStringList held = poisOf(threeNewPois);
+
+    for (const QString &action : actions) {
+        // Each action starts from what the device holds after the one before.
+        const QStringList before = poisOf(volume.readFile(QStringLiteral("poi.vq")));
+        if (!before.isEmpty())
+            held = before;
+        if (action == QLatin1String("transfer")) {
+            window->poisTransfer();
+        } else if (action == QLatin1String("clear")) {
+            m_answer = 0;
+            window->clearPoiFile();
+        } else {
+            m_answer = 0;
+            window->downloadPoiFile();
+        }
+        QVERIFY(DetectionHarness::waitUntilQuiet());
+        // The POIs the device held last are on it or in one of the two backups.
+        const QStringList kept = poisOf(volume.readFile(QStringLiteral("poi.vq")))
+            + poisOf(volume.readFile(QStringLiteral("poi.bkp")))
+            + poisOf(volume.readFile(QStringLiteral("poi.bkp.1")));
+        for (const QString &poi : std::as_const(held))
+            QVERIFY2(kept.contains(poi), qPrintable(action + QStringLiteral(" lost ") + poi));
+        // And the device's first POIs, which the account never had whole, survive the three
+        // actions in every order. (Two generations do not cover more: a longer visit may
+        // replace them, once the last ones held are safe.)
+        if (actions.size() <= 3) {
+            for (const QString &poi : poisOf(threeNewPois))
+                QVERIFY2(kept.contains(poi), qPrintable(action + QStringLiteral(" lost ") + poi));
+        }
+    }
 }
 
 void TestPois::realQuestionBox()

@@ -1,10 +1,17 @@
-// The window as start-up leaves it, in French and with the English catalogue.
+// The window as start-up leaves it, in French and with the English catalogue, on screens
+// large and small, and its title with a long volume path.
 #include "app/appcontext.h"
+#include "device/devicezu.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
+#include "ui_devicemanager.h"
+#include "utf8text.h"
 #include "windowdriver.h"
 
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QTranslator>
 
@@ -18,6 +25,10 @@ private slots:
     void buttonsAfterConstruction();
     void englishCatalogue();
     void continueWithoutConnectionDoesNothing();
+    void screenSizes_data();
+    void screenSizes();
+    void titleElidesTheVolumePath_data();
+    void titleElidesTheVolumePath();
 };
 
 void TestWindow::initialState()
@@ -45,10 +56,12 @@ void TestWindow::buttonsAfterConstruction_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("enabled");
 
+    // No device is detected yet: no POI button is offered.
     for (const char *name : {"b_quitter", "b_lancerDetection", "b_autreAppareil", "b_continuer", "b_transferPois",
-                             "b_clearPoiFile", "b_pageCertificate", "b_miseAJourProgram", "b_miseAJourGeoMap"})
+                             "b_clearPoiFile", "b_downloadPois", "b_pageCertificate", "b_miseAJourProgram",
+                             "b_miseAJourGeoMap"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
-    for (const char *name : {"b_siteLink", "b_downloadPois"})
+    for (const char *name : {"b_siteLink"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
 }
 
@@ -88,6 +101,111 @@ void TestWindow::continueWithoutConnectionDoesNothing()
     continuer->click();
     QCOMPARE(window->phase, 6);
     QCOMPARE(window->step, 9);
+}
+
+void TestWindow::screenSizes_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << false;
+    QTest::newRow("room for the title bar") << QRect(0, 0, 1280, 800) << false;
+    QTest::newRow("laptop with a panel") << QRect(0, 0, 1366, 740) << true;
+    QTest::newRow("small and narrow") << QRect(0, 0, 640, 450) << true;
+}
+
+void TestWindow::screenSizes()
+{
+    QFETCH(QRect, available);
+    QFETCH(bool, scrolls);
+
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    QWidget *content = window->ui->centralWidget;
+    const QRect progressBar = window->ui->pb_telechargement->geometry();
+    const int contentHeight = 750 - window->menuBar()->sizeHint().height();
+    window->fitToScreen(available);
+
+    auto *scroll = qobject_cast<QScrollArea *>(window->centralWidget());
+    QCOMPARE(scroll != nullptr, scrolls);
+    if (!scrolls) {
+        // The form's window, as it always was.
+        QCOMPARE(window->centralWidget(), content);
+        QCOMPARE(window->size(), QSize(800, 750));
+        QCOMPARE(window->minimumSize(), QSize(700, 750));
+        QCOMPARE(window->maximumSize(), QSize(800, 750));
+        return;
+    }
+    // The window and its title bar fit the screen; the content keeps the form's size and
+    // every control its place, the lowest ones reached by scrolling.
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    QVERIFY(window->height() + titleBar <= available.height());
+    QVERIFY(window->width() <= available.width());
+    QCOMPARE(scroll->widget(), content);
+    QVERIFY(content->height() >= contentHeight);
+    QCOMPARE(window->ui->pb_telechargement->geometry(), progressBar);
+    window->ui->pb_telechargement->show();
+    // The scroll area takes its new size from the window's layout.
+    QCoreApplication::processEvents();
+    scroll->ensureWidgetVisible(window->ui->pb_telechargement);
+    QVERIFY2(scroll->viewport()->height() < content->height(),
+             qPrintable(QStringLiteral("%1 %2").arg(scroll->viewport()->height()).arg(content->height())));
+    const QRect seen(window->ui->pb_telechargement->mapTo(scroll->viewport(), QPoint(0, 0)), progressBar.size());
+    // Its whole height in view (a narrow screen scrolls sideways too).
+    QVERIFY(seen.top() >= 0 && seen.bottom() < scroll->viewport()->height());
+    QVERIFY(seen.left() < scroll->viewport()->width());
+
+    // Moved to a screen where it fits: the form's window again.
+    window->fitToScreen(QRect(0, 0, 1920, 1050));
+    QCOMPARE(window->centralWidget(), content);
+    QCOMPARE(window->size(), QSize(800, 750));
+    QCOMPARE(window->maximumSize(), QSize(800, 750));
+}
+
+void TestWindow::titleElidesTheVolumePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("elided");
+
+    QTest::newRow("short path") << QStringLiteral("/media/owner/ZU") << false;
+    QTest::newRow("long path") << QStringLiteral("/media/owner/") + QString(60, QLatin1Char('a')) + QStringLiteral("/ZU-LAST")
+                               << true;
+}
+
+void TestWindow::titleElidesTheVolumePath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, elided);
+
+    TestEnvironment environment;
+    DeviceManager *window = appContext().window;
+    appContext().device->imei = QStringLiteral("351234567890123");
+    appContext().device->volumeRoot = path;
+    window->showDetectedDevice();
+
+    QLabel *title = window->ui->l_titrePageDevice;
+    const QString start = utf8("Votre assistant d'aide à la conduite N° 351234567890123 a été détecté sur ");
+    const QFontMetrics metrics(title->font());
+    QVERIFY(metrics.horizontalAdvance(title->text()) <= title->contentsRect().width());
+    if (!elided) {
+        QCOMPARE(title->text(), start + path);
+        QCOMPARE(title->toolTip(), QString());
+        return;
+    }
+    // The start of the path and its end are shown, the middle is the ellipsis; the whole
+    // title is in the tool tip.
+    QCOMPARE(title->toolTip(), start + path);
+    QVERIFY2(title->text().startsWith(start + QStringLiteral("/med")), qPrintable(title->text()));
+    QVERIFY2(title->text().endsWith(QStringLiteral("LAST")), qPrintable(title->text()));
+    QVERIFY(title->text().contains(QChar(0x2026)));
+
+    // A narrower title is elided again.
+    const QString wide = title->text();
+    title->resize(title->width() - 150, title->height());
+    QVERIFY(title->text().size() < wide.size());
+    QVERIFY(metrics.horizontalAdvance(title->text()) <= title->contentsRect().width());
+    QVERIFY(title->text().startsWith(start));
+    QCOMPARE(title->toolTip(), start + path);
 }
 
 QTEST_MAIN(TestWindow)

@@ -57,6 +57,21 @@ If needed, disable your antivirus
     </message>
 </context>
 <context>
+    <name>CertificateViewer</name>
+    <message>
+        <source>Certificat de conformité</source>
+        <translation>Certificate of compliance</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>DeviceManager</name>
     <message>
         <source>QuorvelZuManager</source>
@@ -978,6 +993,12 @@ Please start the detection again later.</translation>
         <source>que le nouveau programme puisse s&apos;activer</source>
         <translation>that the new program can activate itself</translation>
     </message>
+    <message>
+        <source>Aucun navigateur n&apos;a pu ouvrir la page de téléchargement du lecteur PDF.
+Vous pouvez la consulter à l&apos;adresse </source>
+        <translation>No browser could open the download page of the PDF reader.
+You can visit it at </translation>
+    </message>
 </context>
 <context>
     <name>DownloadManager</name>
@@ -1208,6 +1229,15 @@ A file of the same name may be open in another application</translation>
     <message>
         <source>Patientez quelques instants que le programme se réinitialise.</source>
         <translation>Wait a moment for the program to restart.</translation>
+    </message>
+</context>
+<context>
+    <name>OneManager</name>
+    <message>
+        <source>QuorvelZuManager est déjà ouvert.
+Utilisez la fenêtre déjà ouverte, ou fermez-la avant de relancer QuorvelZuManager.</source>
+        <translation>QuorvelZuManager is already open.
+Use the window already open, or close it before starting QuorvelZuManager again.</translation>
     </message>
 </context>
 </TS>
