@@ -4,8 +4,7 @@
 
 #include "device/devicelines.h"
 #include "device/pois.h"
-
-#include <QSaveFile>
+#include "device/replacingfile.h"
 
 namespace {
 
@@ -96,8 +95,8 @@ int PoisAdmin::read()
         return 0;
     // The marked copy replaces the backup only once it is complete, so that a full or
     // removed volume never leaves a truncated backup in place of the previous one.
-    QSaveFile backup(backupFile.fileName());
-    if (!backup.open(QIODevice::WriteOnly)) {
+    ReplacingFile backup(backupFile.fileName());
+    if (!backup.open()) {
         poiFile.close();
         return 0;
     }
@@ -111,10 +110,7 @@ int PoisAdmin::read()
     // the POIs of an earlier generation (those of the last clear).
     bool marked = false;
     // A full volume shows as a short write without an error: never commit such a copy.
-    auto write = [&backup](const QByteArray &bytes) {
-        if (backup.write(bytes) != bytes.size())
-            backup.cancelWriting();
-    };
+    auto write = [&backup](const QByteArray &bytes) { backup.write(bytes); };
     while (!poiFile.atEnd()) {
         QByteArray chunk = DeviceLines::readLine(poiFile);
         if (chunk.isEmpty()) {

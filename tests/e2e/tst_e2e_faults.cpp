@@ -4,6 +4,7 @@
 // downloaded parts, the downloaded package, the package installed on the device, the device's
 // POIs.
 #include "detectionharness.h"
+#include "fatvolume.h"
 #include "tmpfsmount.h"
 #include "updatebench.h"
 
@@ -150,6 +151,9 @@ int rewritePois(const QString &root, const QString &action)
     device.insert(QStringLiteral("pois"), pois);
     if (!harness.loadDevice(device) || !harness.start() || !harness.detect())
         return 2;
+    // A later visit: the detection alone.
+    if (action == QLatin1String("detect"))
+        return 0;
     DeviceManager *window = harness.window();
     const bool clear = action == QLatin1String("clear");
     window->askQuestion = [clear](const QuestionBox &) { return clear ? 0 : 2; };
@@ -202,6 +206,16 @@ bool waitForFileWork(QProcess &child, const QString &root, qint64 backupSize)
             return false;
     }
     return false;
+}
+
+// The owner's next visit to the device at root: a detection, nothing more.
+bool visitAgain(const QString &root)
+{
+    QProcess child;
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), { QLatin1String(childSwitch), root, QStringLiteral("detect") });
+    return child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -401,15 +415,26 @@ void TestE2eFaults::readOnlyDataDirectory()
 void TestE2eFaults::killedWhileThePoiFileIsRewritten_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::newRow("clear") << QStringLiteral("clear");
-    QTest::newRow("download from the account") << QStringLiteral("download");
+    QTest::addColumn<bool>("fat");
+    QTest::newRow("clear") << QStringLiteral("clear") << false;
+    QTest::newRow("download from the account") << QStringLiteral("download") << false;
+    // FAT has no anonymous temporary files: whatever the program writes has a name there.
+    QTest::newRow("clear on FAT") << QStringLiteral("clear") << true;
+    QTest::newRow("download from the account on FAT") << QStringLiteral("download") << true;
 }
 
 void TestE2eFaults::killedWhileThePoiFileIsRewritten()
 {
     QFETCH(QString, action);
+    QFETCH(bool, fat);
     QTemporaryDir folder;
-    const QString root = folder.path() + QStringLiteral("/volume");
+    std::unique_ptr<FatVolume> card;
+    if (fat) {
+        card = std::make_unique<FatVolume>();
+        if (!card->isMounted())
+            QSKIP(qPrintable(card->failure()));
+    }
+    const QString root = fat ? card->path() : folder.path() + QStringLiteral("/volume");
     const QByteArray original = devicePoiFile();
     const QByteArray previousBackup("TYPE=POI;FIX_SEC=1000;LAT=1;LON=1;TRANSFER=true\n");
     const QString poiPath = root + QStringLiteral("/poi.vq");
@@ -470,6 +495,14 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
         const bool finished = poi == rewritten && backup == original && files == laidOut;
         if (!untouched && !finished)
             ++inside;
+        // Nothing stray stays on the card: what a stopped rewrite left is taken back at the
+        // next visit, and the POIs are still whole.
+        if (files != laidOut) {
+            QVERIFY2(visitAgain(root), qPrintable(where));
+            QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name), laidOut);
+            QVERIFY2(UpdateBench::readFile(poiPath) == poi && UpdateBench::readFile(backupPath) == backup,
+                     qPrintable(where));
+        }
     }
     QVERIFY2(inside > 0, "no kill landed while the POI files were being rewritten");
 }
