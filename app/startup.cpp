@@ -89,6 +89,7 @@ int runManager(int argc, char **argv)
     DeviceManager *window = context.window;
     window->requestResourceDetails();
     window->connectControls(&application);
+    window->watchVolumes();
     context.os->readSettings();
     QDir::setCurrent(applicationDir);
 
