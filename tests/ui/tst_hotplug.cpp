@@ -9,6 +9,7 @@
 #include "ui/devicemanager.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
     void pluggedInAndPulledOut();
     void nothingWhileBusy_data();
     void nothingWhileBusy();
+    void twoStepUpdateFollowsItsDevice();
 };
 
 namespace {
@@ -139,6 +141,38 @@ void TestHotPlug::nothingWhileBusy()
     QVERIFY(QDir(second).removeRecursively());
     QVERIFY(harness.waitUntilResting(120000));
     QVERIFY(harness.volume().exists(QStringLiteral("Cx_u_230100.tar")));
+}
+
+void TestHotPlug::twoStepUpdateFollowsItsDevice()
+{
+    // The device of program 1259 is prepared, ejected, and comes back on another volume.
+    QTemporaryDir folder;
+    const QString second = folder.filePath(QStringLiteral("SECOND"));
+    DetectionHarness harness(folder.filePath(QStringLiteral("FIRST")));
+    const QString first = harness.volume().root();
+    harness.volume()
+        .withIdentity(DetectionHarness::identity(DetectionHarness::iccid(), DetectionHarness::imei(), 1259))
+        .withProgramArchive(QStringLiteral("Cx_u_1259.tar"), 4000);
+    harness.extraIni = QStringLiteral("download_url=%1\n").arg(harness.sim().baseUrl().toString());
+    QVERIFY(harness.start(std::make_unique<FixedRootsPlatform>(QStringList{ first, second })));
+    harness.holdUpdates = false;
+    QVERIFY(harness.detect());
+    harness.driver().click(QStringLiteral("b_miseAJourProgram"));
+    QTRY_VERIFY_WITH_TIMEOUT(harness.driver().isEnabled(QStringLiteral("b_continuer")), 20000);
+    DeviceManager *window = harness.window();
+    window->watchVolumes();
+    QCOMPARE(window->step, 11);
+
+    QVERIFY(QDir().rename(first, second));
+    QTRY_VERIFY_WITH_TIMEOUT(appContext().device->volumeRoot == second, detectedWithinMs);
+    // Still waiting for the owner, who confirms: the program goes to the device where it is.
+    QCOMPARE(window->phase, 3);
+    QCOMPARE(window->step, 11);
+    harness.driver().click(QStringLiteral("b_continuer"));
+    QVERIFY(harness.waitUntilResting());
+    QCOMPARE(FixtureVolume(second).readFile(QStringLiteral("Cx_u_230100.tar")),
+             harness.sim().packageBytes(QStringLiteral("p"), QStringLiteral("program")));
+    QVERIFY(!QFileInfo::exists(first));
 }
 
 QTEST_MAIN(TestHotPlug)
