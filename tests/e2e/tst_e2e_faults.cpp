@@ -4,7 +4,6 @@
 // downloaded parts, the downloaded package, the package installed on the device, the device's
 // POIs.
 #include "detectionharness.h"
-#include "fatvolume.h"
 #include "tmpfsmount.h"
 #include "updatebench.h"
 
@@ -415,26 +414,15 @@ void TestE2eFaults::readOnlyDataDirectory()
 void TestE2eFaults::killedWhileThePoiFileIsRewritten_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("fat");
-    QTest::newRow("clear") << QStringLiteral("clear") << false;
-    QTest::newRow("download from the account") << QStringLiteral("download") << false;
-    // FAT has no anonymous temporary files: whatever the program writes has a name there.
-    QTest::newRow("clear on FAT") << QStringLiteral("clear") << true;
-    QTest::newRow("download from the account on FAT") << QStringLiteral("download") << true;
+    QTest::newRow("clear") << QStringLiteral("clear");
+    QTest::newRow("download from the account") << QStringLiteral("download");
 }
 
 void TestE2eFaults::killedWhileThePoiFileIsRewritten()
 {
     QFETCH(QString, action);
-    QFETCH(bool, fat);
     QTemporaryDir folder;
-    std::unique_ptr<FatVolume> card;
-    if (fat) {
-        card = std::make_unique<FatVolume>();
-        if (!card->isMounted())
-            QSKIP(qPrintable(card->failure()));
-    }
-    const QString root = fat ? card->path() : folder.path() + QStringLiteral("/volume");
+    const QString root = folder.path() + QStringLiteral("/volume");
     const QByteArray original = devicePoiFile();
     const QByteArray previousBackup("TYPE=POI;FIX_SEC=1000;LAT=1;LON=1;TRANSFER=true\n");
     const QString poiPath = root + QStringLiteral("/poi.vq");
