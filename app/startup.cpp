@@ -128,6 +128,7 @@ int runManager(int argc, char **argv, const std::function<void(const QString &)>
     DeviceManager *window = context.window;
     window->requestResourceDetails();
     window->connectControls(&application);
+    window->watchVolumes();
     context.os->readSettings();
     QDir::setCurrent(applicationDir);
 

@@ -45,14 +45,8 @@ bool DeviceZu::readIdentityFile(const QString &path)
     identityFile.setFileName(path);
     if (!identityFile.open(QIODevice::ReadOnly))
         return false;
-
-    // Only the first line counts. It is taken as the bytes the device wrote, one character
-    // per byte, so that no local codec can alter the numbers.
-    const QByteArray line =
-        DeviceLines::withoutLineEnd(DeviceLines::readLine(identityFile));
     identityFile.close();
-
-    const QList<QByteArray> entries = DeviceLines::entries(line);
+    const QList<QByteArray> entries = identityEntries(path);
     for (const QByteArray &entry : entries) {
         const QByteArray key = DeviceLines::keyOf(entry);
         const QByteArray value = DeviceLines::valueOf(entry);
@@ -84,6 +78,16 @@ void DeviceZu::checkIdentity()
         status = QStringLiteral("#");
     if (DeviceManager *window = appContext().window)
         window->step = usable ? 200 : 211;
+}
+
+QList<QByteArray> DeviceZu::identityEntries(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Only the first line counts. It is taken as the bytes the device wrote, one character
+    // per byte, so that no local codec can alter the numbers.
+    return DeviceLines::entries(DeviceLines::withoutLineEnd(DeviceLines::readLine(file)));
 }
 
 void DeviceZu::reset()

@@ -9,3 +9,12 @@ QFileInfoList FixedRootsPlatform::candidateVolumes() const
         volumes << QFileInfo(root);
     return volumes;
 }
+
+QStringList FixedRootsPlatform::watchedFolders() const
+{
+    QStringList folders;
+    for (const QString &root : m_roots)
+        folders << root << QFileInfo(root).absolutePath();
+    folders.removeDuplicates();
+    return folders;
+}

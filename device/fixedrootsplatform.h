@@ -13,6 +13,8 @@ public:
     explicit FixedRootsPlatform(const QStringList &roots);
 
     QFileInfoList candidateVolumes() const override;
+    // Each root (files laid into it) and the folder holding it (the root made or moved there).
+    QStringList watchedFolders() const override;
 
 private:
     QStringList m_roots;

@@ -3,9 +3,9 @@
 #include "app/appcontext.h"
 #include "device/devicezu.h"
 #include "device/poisadmin.h"
+#include "device/replacingfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 Os::Os(QObject *parent) : QObject(parent)
 {
@@ -77,6 +77,28 @@ bool Os::detectDevice()
     return found;
 }
 
+QStringList Os::deviceVolumeRoots() const
+{
+    std::unique_ptr<VolumePlatform> holder;
+    const VolumePlatform *volumePlatform = platform(holder);
+    QStringList roots;
+    if (!volumePlatform)
+        return roots;
+    for (const QFileInfo &volume : volumePlatform->candidateVolumes()) {
+        const QString root = volume.absoluteFilePath();
+        if (volume.isDir() && QFileInfo(root + QStringLiteral("/zu/zu.vq")).isFile())
+            roots << QDir::cleanPath(root);
+    }
+    return roots;
+}
+
+QStringList Os::watchedFolders() const
+{
+    std::unique_ptr<VolumePlatform> holder;
+    const VolumePlatform *volumePlatform = platform(holder);
+    return volumePlatform ? volumePlatform->watchedFolders() : QStringList();
+}
+
 void Os::readDiskSpace(const QString &root)
 {
     deviceRoot.setPath(root);
@@ -91,6 +113,12 @@ void Os::readDiskSpace(const QString &root)
         totalFreeBytes = space.totalFreeBytes;
         freeBytesAvailable = space.freeBytesAvailable;
     }
+    fileSystemType = volumePlatform ? volumePlatform->fileSystemType(root) : QByteArray();
+}
+
+qint64 Os::largestFileSize() const
+{
+    return VolumePlatform::largestFileSize(fileSystemType);
 }
 
 bool Os::preparePoiFiles()
@@ -106,6 +134,10 @@ bool Os::preparePoiFiles()
     }
     poisAdmin->poiFile.setFileName(deviceRoot.filePath(QStringLiteral("poi.vq")));
     poisAdmin->backupFile.setFileName(deviceRoot.filePath(QStringLiteral("poi.bkp")));
+    // A rewrite stopped on this device (program killed, device pulled out) leaves nothing.
+    for (const QFile *file : { &poisAdmin->poiFile, &poisAdmin->backupFile })
+        ReplacingFile::removeLeftover(file->fileName());
+    ReplacingFile::removeLeftover(PoisAdmin::previousBackupPath(poisAdmin->backupFile.fileName()));
     return deviceRoot.exists(QStringLiteral("poi.vq"));
 }
 
@@ -208,14 +240,12 @@ bool Os::replacePoiFile(const QByteArray &content)
     if (poiFile.isOpen())
         poiFile.close();
     // Never emptied in place: the new file is written beside it, synced, then renamed over it.
-    QSaveFile out(poiFile.fileName());
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    ReplacingFile out(poiFile.fileName());
+    if (!out.open()) {
         qWarning("POI file not rewritten: %s", qPrintable(out.errorString()));
         return false;
     }
-    if (out.write(content) != content.size())
-        out.cancelWriting();
+    out.write(content);
     if (!out.commit()) {
         qWarning("POI file not rewritten: %s", qPrintable(out.errorString()));
         return false;

@@ -25,8 +25,17 @@ public:
     // Scans every candidate volume; the last one whose "zu" folder holds a readable "zu.vq"
     // is the device. True when one was found; then the volume is measured.
     bool detectDevice();
+    // The candidate volumes that hold a device identity file, without touching the detected
+    // device (to notice a device plugged in or pulled out).
+    QStringList deviceVolumeRoots() const;
+    // The folders where volumes show up, to be watched.
+    QStringList watchedFolders() const;
     // Makes root the device root and measures it; the three counts are 0 when the query fails.
+    // Also notes the volume's file system type.
     void readDiskSpace(const QString &root);
+    // The largest file the device volume's file system holds (FAT: 4 GiB - 1 byte); -1 when
+    // it sets no limit we know of.
+    qint64 largestFileSize() const;
 
     // Binds the POI file and its backup at the device root; true when "poi.vq" is there.
     bool preparePoiFiles();
@@ -60,6 +69,8 @@ public:
     qint64 totalBytes = 0;
     qint64 totalFreeBytes = 0;
     qint64 freeBytesAvailable = 0;
+    // The file system type of the device volume, as the system names it; empty when unknown.
+    QByteArray fileSystemType;
     int lastBuild = 0;
     QString applicationDir;
     QString applicationName;

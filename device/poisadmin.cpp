@@ -4,10 +4,10 @@
 
 #include "device/devicelines.h"
 #include "device/pois.h"
+#include "device/replacingfile.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -108,8 +108,8 @@ int PoisAdmin::read()
         return 0;
     // The marked copy replaces the backup only once it is complete, so that a full or
     // removed volume never leaves a truncated backup in place of the previous one.
-    QSaveFile backup(backupFile.fileName());
-    if (!backup.open(QIODevice::WriteOnly)) {
+    ReplacingFile backup(backupFile.fileName());
+    if (!backup.open()) {
         poiFile.close();
         return 0;
     }
@@ -127,8 +127,7 @@ int PoisAdmin::read()
     QCryptographicHash digest(QCryptographicHash::Md5);
     auto write = [&backup, &digest](const QByteArray &bytes) {
         digest.addData(bytes);
-        if (backup.write(bytes) != bytes.size())
-            backup.cancelWriting();
+        backup.write(bytes);
     };
     while (!poiFile.atEnd()) {
         QByteArray chunk = DeviceLines::readLine(poiFile);
@@ -177,7 +176,7 @@ int PoisAdmin::read()
         backup.cancelWriting();
     } else {
         // A copy cut short keeps the present backup where it is.
-        if (backup.error() == QFileDevice::NoError && !keepPreviousBackup(backupFile.fileName()))
+        if (backup.isWriting() && !keepPreviousBackup(backupFile.fileName()))
             backup.cancelWriting();
         if (!backup.commit())
             qWarning("POI backup not written: %s", qPrintable(backup.errorString()));
@@ -207,8 +206,8 @@ bool PoisAdmin::copyReplacing(const QString &source, const QString &target, cons
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    ReplacingFile out(target);
+    if (!out.open())
         return false;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (;;) {
@@ -219,13 +218,9 @@ bool PoisAdmin::copyReplacing(const QString &source, const QString &target, cons
         }
         if (count == 0)
             break;
-        // A full volume shows as a short write without an error: never commit it.
-        if (out.write(buffer.constData(), count) != count) {
-            out.cancelWriting();
-            break;
-        }
+        out.write(buffer.constData(), count);
     }
-    if (out.error() == QFileDevice::NoError && beforeCommit && !beforeCommit())
+    if (out.isWriting() && beforeCommit && !beforeCommit())
         out.cancelWriting();
     return out.commit();
 }

@@ -8,6 +8,25 @@ bool VolumePlatform::queryDiskSpace(const QString &root, DiskSpace *space) const
     return storageInfoSpace(root, space);
 }
 
+QByteArray VolumePlatform::fileSystemType(const QString &root) const
+{
+    if (root.isEmpty())
+        return QByteArray();
+    const QStorageInfo storage(root);
+    return storage.isValid() ? storage.fileSystemType() : QByteArray();
+}
+
+qint64 VolumePlatform::largestFileSize(const QByteArray &fileSystemType)
+{
+    // Linux names FAT "vfat" or "msdos" (and a FUSE driver "fuse.<driver>"), macOS "msdos",
+    // Windows "FAT" or "FAT32". exFAT has no such limit.
+    QByteArray type = fileSystemType.toLower();
+    if (type.startsWith("fuse."))
+        type = type.mid(5);
+    static const QByteArrayList fatTypes{ "vfat", "msdos", "umsdos", "fat", "fat12", "fat16", "fat32", "fusefat" };
+    return fatTypes.contains(type) ? fatLargestFile : -1;
+}
+
 std::unique_ptr<VolumePlatform> VolumePlatform::create(int platformKind)
 {
     switch (platformKind) {

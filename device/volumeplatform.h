@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileInfoList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -23,8 +25,18 @@ public:
 
     // Candidate volume roots in the order the scan visits them.
     virtual QFileInfoList candidateVolumes() const = 0;
+    // Folders whose entries change when a volume comes or goes (watched for hot-plug).
+    virtual QStringList watchedFolders() const { return QStringList(); }
     // Fills space for the volume holding root; false (space untouched) when the query fails.
     virtual bool queryDiskSpace(const QString &root, DiskSpace *space) const;
+    // The type of the file system holding root as the system names it ("vfat", "msdos",
+    // "FAT32", "fuse.fusefat", "ext4"...); empty when unknown.
+    virtual QByteArray fileSystemType(const QString &root) const;
+
+    // FAT's limit: a file holds at most 4 GiB - 1 byte.
+    static constexpr qint64 fatLargestFile = 4294967295LL;
+    // The largest file a file system of that type holds; -1 when it sets no limit we know of.
+    static qint64 largestFileSize(const QByteArray &fileSystemType);
 
     // 0 = macOS, 1 = Linux, 2 = Windows; null for any other kind.
     static std::unique_ptr<VolumePlatform> create(int platformKind);

@@ -46,6 +46,14 @@ public:
         return volumes;
     }
 
+    QStringList watchedFolders() const override
+    {
+        QStringList folders{ m_mediaRoot };
+        if (!m_userName.isEmpty() && !m_userName.contains(QLatin1Char('/')))
+            folders << m_mediaRoot + QLatin1Char('/') + m_userName << m_runMediaRoot + QLatin1Char('/') + m_userName;
+        return folders;
+    }
+
 private:
     QString m_mediaRoot;
     QString m_runMediaRoot;

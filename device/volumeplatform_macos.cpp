@@ -8,6 +8,7 @@ public:
     explicit MacosVolumePlatform(const QString &volumesRoot) : m_volumesRoot(volumesRoot) {}
 
     QFileInfoList candidateVolumes() const override { return mountFolderEntries(m_volumesRoot); }
+    QStringList watchedFolders() const override { return { m_volumesRoot }; }
 
 private:
     QString m_volumesRoot;

@@ -78,7 +78,8 @@ DownloadManager::~DownloadManager()
 
 bool DownloadManager::canFetch(const Resource *resource)
 {
-    return resource && !resource->file_name.isEmpty() && resource->hasAcceptedFileName() && resource->size > 0;
+    return resource && !resource->file_name.isEmpty() && resource->hasAcceptedFileName() && resource->size > 0
+        && !resource->tooLargeForVolume;
 }
 
 qint64 DownloadManager::partLength(int index) const

@@ -22,7 +22,8 @@ void Resource::parseResource(const QDomDocument &document)
     date = elementValue(document, QStringLiteral("date"));
     file_name = elementValue(document, QStringLiteral("file_name"));
     host_url = elementValue(document, QStringLiteral("host_url"));
-    size = elementInt(document, QStringLiteral("size"));
+    // A byte count: packages of 2 GiB and more are read whole.
+    size = elementInt64(document, QStringLiteral("size"));
     part_size = elementInt(document, QStringLiteral("part_size"));
     location = elementValue(document, QStringLiteral("location"));
     status = elementValue(document, QStringLiteral("status"));
@@ -36,6 +37,7 @@ void Resource::resetResource()
     installedBuild = -1;
     installedFileSize = 0;
     updateState = UpToDate;
+    tooLargeForVolume = false;
     installedFileName.clear();
     installedFile.setFileName(installedFileName);
     downloadFile.setFileName(installedFileName);

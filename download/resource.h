@@ -82,6 +82,9 @@ public:
     qint64 installedFileSize = 0;
     qint64 downloadedBytes = 0;
     int updateState = UpToDate;
+    // The offered package is larger than any file the device volume's file system holds
+    // (FAT: 4 GiB - 1 byte): it is neither fetched nor copied, and nothing is deleted for it.
+    bool tooLargeForVolume = false;
     // Manager resource: its package can be written beside the running program (false for an
     // installation that the system's package manager keeps).
     bool folderWritable = true;

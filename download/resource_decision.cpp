@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "device/devicezu.h"
+#include "device/os.h"
 #include "download/downloadmanager.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
@@ -85,7 +86,13 @@ void Resource::computeUpdateState(int build)
     if (!file_name.isEmpty() && !hasAcceptedFileName())
         qDebug("%s package name refused: %s: %s", qPrintable(name), qPrintable(file_name),
             qPrintable(fileNameRefusal()));
-    if (!haveVolume || (!file_name.isEmpty() && !hasAcceptedFileName())) {
+    // Known before anything is fetched or deleted: a package the volume cannot hold.
+    const qint64 largestFile = context.os ? context.os->largestFileSize() : -1;
+    tooLargeForVolume = haveVolume && largestFile >= 0 && size > largestFile;
+    if (tooLargeForVolume)
+        qDebug("%s package of %lld bytes is larger than the volume's file system holds (%s)", qPrintable(name),
+               size, context.os->fileSystemType.constData());
+    if (!haveVolume || (!file_name.isEmpty() && !hasAcceptedFileName()) || tooLargeForVolume) {
         deviceFile.setFileName(QString());
         downloadFile.setFileName(QString());
         downloadedBytes = 0;
@@ -128,8 +135,8 @@ void Resource::computeUpdateState(int build)
 
     const bool downloadPresent = QFileInfo(downloadFile.fileName()).isFile();
     if (onDevice.isFile() && onDevice.size() != size) {
-        // A size of 0 or less is no size at all (missing, or too large for the answer's
-        // 32-bit reading): a device file is never deleted on its account.
+        // A size of 0 or less is no size at all (missing, or not a number in the answer): a
+        // device file is never deleted on its account.
         if (size > 0 && onDevice.size() > size) {
             deviceFile.close();
             deviceFile.remove();

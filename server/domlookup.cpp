@@ -35,7 +35,11 @@ QString elementValue(const QDomNode &root, const QString &tagName)
     return QString();
 }
 
-int decimalInt(const QString &text)
+namespace {
+
+// An optional "-" then ASCII digits only; the number when it fits T, 0 otherwise.
+template<typename T>
+T decimalNumber(const QString &text)
 {
     const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
     if (text.size() == start)
@@ -46,11 +50,28 @@ int decimalInt(const QString &text)
             return 0;
     }
     bool ok = false;
-    const int value = text.toInt(&ok, 10);
+    const T value = sizeof(T) == sizeof(int) ? T(text.toInt(&ok, 10)) : T(text.toLongLong(&ok, 10));
     return ok ? value : 0;
+}
+
+} // namespace
+
+int decimalInt(const QString &text)
+{
+    return decimalNumber<int>(text);
+}
+
+qint64 decimalInt64(const QString &text)
+{
+    return decimalNumber<qint64>(text);
 }
 
 int elementInt(const QDomNode &root, const QString &tagName)
 {
     return decimalInt(elementValue(root, tagName));
+}
+
+qint64 elementInt64(const QDomNode &root, const QString &tagName)
+{
+    return decimalInt64(elementValue(root, tagName));
 }

@@ -19,5 +19,10 @@ QString elementValue(const QDomNode &root, const QString &tagName);
 // Anything else ("+5", " 5", "5x", "", out of range) gives 0.
 int decimalInt(const QString &text);
 
+// The same for a signed 64-bit integer (byte counts).
+qint64 decimalInt64(const QString &text);
+
 // decimalInt() of elementValue().
 int elementInt(const QDomNode &root, const QString &tagName);
+// decimalInt64() of elementValue().
+qint64 elementInt64(const QDomNode &root, const QString &tagName);

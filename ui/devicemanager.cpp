@@ -1,6 +1,7 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "device/volumewatcher.h"
 #include "ui/certificateviewer.h"
 #include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"

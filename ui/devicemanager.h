@@ -6,9 +6,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QApplication;
 class QDomNode;
@@ -18,6 +20,7 @@ class QNetworkReply;
 class QPushButton;
 class QScrollArea;
 class Resource;
+class VolumeWatcher;
 
 namespace Ui {
 class DeviceManager;
@@ -106,6 +109,13 @@ public:
     static QString resourceUnavailableText();
     // Waits ms milliseconds while the window keeps repainting; the engine stays where it is.
     static void waitWithoutFreezing(int ms);
+
+    // Devices plugged in and pulled out: from now on, a device volume that appears while the
+    // window offers "Lancer la détection" is detected without a click, and the detected
+    // device pulled out while resting brings back the page of a device not found.
+    void watchVolumes();
+    // How long the window lets a burst of volume notices settle before it looks (ms).
+    static constexpr int volumeSettleMs = 300;
 
     Ui::DeviceManager *ui = nullptr;
     QApplication *application = nullptr;
@@ -225,6 +235,15 @@ private:
     // True, with the owner told and the POI buttons updated, when no detected device is
     // there for a POI action to write to.
     bool poiDeviceGone();
+    // askQuestion, counted so that nothing starts behind an open question.
+    int ask(const QuestionBox &question);
+    // What the window does when volumes came or went.
+    void volumesChanged();
+    // True while a detection may start without a click.
+    bool mayDetectByItself() const;
+    // The two-step update waits for its device: when it comes back on another volume, the
+    // update follows it there.
+    void followDeviceBackElsewhere(const QStringList &deviceVolumes);
     // Self-update: the package's name was refused, its signature arrived, the launch.
     bool managerPackageNamed();
     void signatureReceived(QNetworkReply *reply);
@@ -239,6 +258,11 @@ private:
     QSize m_formMinimum;
     QSize m_formMaximum;
     int m_engineDepth = 0;
+    int m_questionDepth = 0;
+    std::unique_ptr<VolumeWatcher> m_volumeWatcher;
+    QTimer m_volumeSettle;
+    // The device volumes present when the window last looked.
+    QStringList m_deviceVolumes;
     // Holds on pendingRequest taken while the owner must confirm (two-step update).
     int m_confirmationHolds = 0;
     QNetworkAccessManager *m_signatureNetwork = nullptr;

@@ -68,7 +68,7 @@ void DeviceManager::clearPoiFile()
     question.text = tr("Les POI* enregistrés sur votre compte pour cet appareil seront effacés.\n\n"
                        "Etes-vous sur de vouloir effacer les POI de votre appareil");
     question.buttons = { { tr("Effacer le fichier"), QString(), false }, { tr("Abandon"), QString(), true } };
-    if (askQuestion(question) != 0)
+    if (ask(question) != 0)
         return;
 
     AppContext &context = appContext();
@@ -112,7 +112,7 @@ void DeviceManager::downloadPoiFile()
           tr("Télécharge uniquement les POI* enregistrés sur l'appareil connecté"), false },
     };
     // The answer rewrites the POI file; the parser of the answer does the rest.
-    switch (askQuestion(question)) {
+    switch (ask(question)) {
     case 0:
         appContext().adminServer->getPois(QStringLiteral("p"));
         break;

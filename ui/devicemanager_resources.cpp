@@ -109,6 +109,9 @@ void DeviceManager::refreshResourceStatus(const QString &typeWord)
         text = tr("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\nContactez le support au 0 899 555 014");
     else if (!resource->file_name.isEmpty() && !resource->hasAcceptedFileName())
         text = resourceUnavailableText();
+    else if (resource->tooLargeForVolume)
+        text = tr("Mise à jour impossible : le fichier dépasse 4 Go, la taille maximale d'un fichier\n"
+                  "sur le volume FAT de votre appareil. Contactez le support au 0 899 555 014");
 
     const bool available = state == UpdateAvailable;
     if (isProgram) {

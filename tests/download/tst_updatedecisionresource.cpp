@@ -58,9 +58,14 @@ void TestUpdateDecisionResource::descriptor_data()
                                   << whole;
     QTest::newRow("in parts") << QStringLiteral("2500000") << QStringLiteral("1000000") << qint64(2500000)
                               << qint64(1000000) << parts;
-    // Sizes are read as 32-bit numbers: beyond that, and anything not a number, is 0.
-    QTest::newRow("size beyond 32 bits") << QStringLiteral("3000000000") << QStringLiteral("0") << qint64(0)
-                                         << qint64(0) << whole;
+    // Sizes are byte counts read as 64-bit numbers (a map may pass 4 GiB); beyond that, and
+    // anything not a number, is 0.
+    QTest::newRow("size beyond 32 bits") << QStringLiteral("3000000000") << QStringLiteral("0")
+                                         << qint64(3000000000LL) << qint64(0) << whole;
+    QTest::newRow("size of 4 GiB") << QStringLiteral("4294967296") << QStringLiteral("0") << qint64(4294967296LL)
+                                   << qint64(0) << whole;
+    QTest::newRow("size beyond 64 bits") << QStringLiteral("9223372036854775808") << QStringLiteral("0")
+                                         << qint64(0) << qint64(0) << whole;
     QTest::newRow("negative size") << QStringLiteral("-5") << QStringLiteral("-1") << qint64(-5) << qint64(-1) << parts;
     QTest::newRow("not a number") << QStringLiteral("12ko") << QStringLiteral("") << qint64(0) << qint64(0) << whole;
 }

@@ -1,5 +1,6 @@
 // The real program against the simulator started as a process: what a detection leaves for
 // the owner and the maker to see (requests received, settings written, support log, volume).
+#include "fatvolume.h"
 #include "managerprocess.h"
 #include "simprocess.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTest>
+
+#include <memory>
 
 class TestE2eDetection : public QObject
 {
@@ -55,14 +58,19 @@ void TestE2eDetection::detection_data()
     QTest::addColumn<QString>("imei");
     QTest::addColumn<QString>("restingLine");
     QTest::addColumn<QString>("iccid");
+    QTest::addColumn<bool>("fat");
 
     // A registered device is shown and its packages checked (the updates offered wait for a
     // click); without a device the engine rests after the scan, having asked the services
     // nothing about a device.
     QTest::newRow("registered device") << QStringLiteral("356938035643809")
                                        << QStringLiteral("Loop for phase 6 step 0 pendingRequest 0 soaprequests 0")
-                                       << QStringLiteral("89331503190000123451");
-    QTest::newRow("no device") << QString() << noDeviceRest << QString();
+                                       << QStringLiteral("89331503190000123451") << false;
+    QTest::newRow("no device") << QString() << noDeviceRest << QString() << false;
+    // The device's own file system: a FAT32 card (names without case, no links).
+    QTest::newRow("registered device on FAT") << QStringLiteral("356938035643809")
+                                              << QStringLiteral("Loop for phase 6 step 0 pendingRequest 0 soaprequests 0")
+                                              << QStringLiteral("89331503190000123451") << true;
 }
 
 void TestE2eDetection::detection()
@@ -70,11 +78,18 @@ void TestE2eDetection::detection()
     QFETCH(QString, imei);
     QFETCH(QString, restingLine);
     QFETCH(QString, iccid);
+    QFETCH(bool, fat);
+    std::unique_ptr<FatVolume> card;
+    if (fat) {
+        card = std::make_unique<FatVolume>();
+        if (!card->isMounted())
+            QSKIP(qPrintable(card->failure()));
+    }
 
     ManagerProcess manager;
     SimProcess sim(manager.makeFolder(QStringLiteral("sim")) + QStringLiteral("/requests.jsonl"));
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    const QString volume = manager.makeFolder(QStringLiteral("volume"));
+    const QString volume = fat ? card->path() : manager.makeFolder(QStringLiteral("volume"));
     if (!imei.isEmpty())
         QVERIFY(SimProcess::makeVolume(volume, imei));
     const QMap<QString, QByteArray> before = volumeDigest(volume);

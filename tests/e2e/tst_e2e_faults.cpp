@@ -152,6 +152,9 @@ int rewritePois(const QString &root, const QString &action)
     device.insert(QStringLiteral("pois"), pois);
     if (!harness.loadDevice(device) || !harness.start() || !harness.detect())
         return 2;
+    // A later visit: the detection alone.
+    if (action == QLatin1String("detect"))
+        return 0;
     DeviceManager *window = harness.window();
     const bool clear = action == QLatin1String("clear");
     window->askQuestion = [clear](const QuestionBox &) { return clear ? 0 : 2; };
@@ -204,6 +207,16 @@ bool waitForFileWork(QProcess &child, const QString &root, qint64 backupSize)
             return false;
     }
     return false;
+}
+
+// The owner's next visit to the device at root: a detection, nothing more.
+bool visitAgain(const QString &root)
+{
+    QProcess child;
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), { QLatin1String(childSwitch), root, QStringLiteral("detect") });
+    return child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -482,6 +495,14 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
         const bool finished = poi == rewritten && backup == original && kept && files == laidOut;
         if (!untouched && !finished)
             ++inside;
+        // Nothing stray stays on the card: what a stopped rewrite left is taken back at the
+        // next visit, and the POIs are still whole.
+        if (files != laidOut) {
+            QVERIFY2(visitAgain(root), qPrintable(where));
+            QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name), laidOut);
+            QVERIFY2(UpdateBench::readFile(poiPath) == poi && UpdateBench::readFile(backupPath) == backup,
+                     qPrintable(where));
+        }
     }
     QVERIFY2(inside > 0, "no kill landed while the POI files were being rewritten");
 }

@@ -70,11 +70,18 @@ DeviceManager *DetectionHarness::window() const
 
 bool DetectionHarness::start(qint64 totalBytes)
 {
+    if (totalBytes <= 0)
+        return start(std::unique_ptr<VolumePlatform>());
+    return start(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes, fileSystemType));
+}
+
+bool DetectionHarness::start(std::unique_ptr<VolumePlatform> platform)
+{
     m_environment = std::make_unique<TestEnvironment>(TestEnvironment::WithWindow,
         TestEnvironment::servicesIni(m_sim.port(), QStringLiteral("volume_roots=%1\n").arg(m_volume.root()) + extraIni));
     AppContext &context = appContext();
-    if (totalBytes > 0)
-        context.os->setVolumePlatform(std::make_unique<SizedVolumePlatform>(QStringList { m_volume.root() }, totalBytes));
+    if (platform)
+        context.os->setVolumePlatform(std::move(platform));
     m_driver = std::make_unique<WindowDriver>(context.window);
     context.window->phase = 6;
     context.window->step = 2;

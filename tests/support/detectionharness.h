@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/volumeplatform.h"
 #include "fixturevolume.h"
 #include "simrequestrecord.h"
 #include "simserver.h"
@@ -48,11 +49,17 @@ public:
 
     // Lines added to qzm.ini by start().
     QString extraIni;
+    // The file system type the volume is reported with when start() sizes it (empty: the
+    // folder's own).
+    QByteArray fileSystemType;
 
     // The objects of a started manager, the volume measured as totalBytes (0: measured by
     // the system, as the real volume is), and the
     // descriptors of the start-up requests received, resting on the detection page.
     bool start(qint64 totalBytes = smallVolume);
+    // The same with the volume seen through platform (for example a FAT volume measured from
+    // its image).
+    bool start(std::unique_ptr<VolumePlatform> platform);
     // "Lancer la détection", then wait until nothing is in flight and the engine rests.
     // With holdUpdates the workflow stops at 3/0, before any download or copy, so that the
     // decision can be looked at; without it the updates run to their end.

@@ -77,8 +77,21 @@ FixtureVolume &FixtureVolume::withSizedFile(const QString &relativePath, qint64 
     const QString target = path(relativePath);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
-        qWarning("fixture file %s not sized", qPrintable(target));
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning("fixture file %s not created", qPrintable(target));
+        return *this;
+    }
+    if (file.resize(size))
+        return *this;
+    // A file system that cannot extend a file (FAT through fusefat): the zeros are written.
+    const QByteArray zeros(1024 * 1024, '\0');
+    for (qint64 left = size; left > 0; left -= zeros.size()) {
+        const qint64 count = qMin<qint64>(left, zeros.size());
+        if (file.write(zeros.constData(), count) != count) {
+            qWarning("fixture file %s not sized", qPrintable(target));
+            break;
+        }
+    }
     return *this;
 }
 

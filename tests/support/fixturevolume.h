@@ -14,7 +14,8 @@ class QTemporaryDir;
 //     FixtureVolume device;
 //     device.withIdentity("ICCID=1;IMEI=2;BUILD=15600\n").withPoiFile("TYPE=POI;LAT=45.5\n");
 //
-// Sized files are sparse (zero bytes) so that large packages cost no disk space.
+// Sized files are sparse (zero bytes) so that large packages cost no disk space, where the
+// file system has sparse files (FAT has none: there the zeros are written).
 class FixtureVolume
 {
 public:

@@ -1,9 +1,16 @@
 #include "sizedvolumeplatform.h"
 
-SizedVolumePlatform::SizedVolumePlatform(const QStringList &roots, qint64 totalBytes)
+SizedVolumePlatform::SizedVolumePlatform(const QStringList &roots, qint64 totalBytes,
+                                         const QByteArray &fileSystemType)
     : FixedRootsPlatform(roots)
     , m_totalBytes(totalBytes)
+    , m_fileSystemType(fileSystemType)
 {
+}
+
+QByteArray SizedVolumePlatform::fileSystemType(const QString &root) const
+{
+    return m_fileSystemType.isEmpty() ? FixedRootsPlatform::fileSystemType(root) : m_fileSystemType;
 }
 
 bool SizedVolumePlatform::queryDiskSpace(const QString &, DiskSpace *space) const

@@ -2,10 +2,7 @@
 
 #include <QProcess>
 
-namespace {
-
-// Runs a system command; answers its error output, empty on success.
-QString run(const QString &program, const QStringList &arguments)
+QString runSystemCommand(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -18,8 +15,6 @@ QString run(const QString &program, const QStringList &arguments)
     return error.isEmpty() ? program + QStringLiteral(" failed") : error;
 }
 
-} // namespace
-
 TmpfsMount::TmpfsMount(const QString &size)
 {
 #ifdef Q_OS_LINUX
@@ -27,7 +22,7 @@ TmpfsMount::TmpfsMount(const QString &size)
         m_failure = QStringLiteral("no temporary folder to mount on");
         return;
     }
-    m_failure = run(QStringLiteral("mount"),
+    m_failure = runSystemCommand(QStringLiteral("mount"),
                     { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                       QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_folder.path() });
     m_mounted = m_failure.isEmpty();
@@ -43,7 +38,7 @@ bool TmpfsMount::remount(const QString &options)
 {
     if (!m_mounted)
         return false;
-    m_failure = run(QStringLiteral("mount"),
+    m_failure = runSystemCommand(QStringLiteral("mount"),
                     { QStringLiteral("-o"), QStringLiteral("remount,") + options, m_folder.path() });
     return m_failure.isEmpty();
 }
@@ -52,7 +47,7 @@ TmpfsMount::~TmpfsMount()
 {
     if (!m_mounted)
         return;
-    const QString error = run(QStringLiteral("umount"), { m_folder.path() });
+    const QString error = runSystemCommand(QStringLiteral("umount"), { m_folder.path() });
     if (!error.isEmpty())
         qWarning("tmpfs at %s not unmounted: %s", qPrintable(m_folder.path()), qPrintable(error));
 }
@@ -61,7 +56,7 @@ ReadOnlySwitch::ReadOnlySwitch(const QString &folder)
     : m_folder(folder)
 {
 #ifdef Q_OS_LINUX
-    m_failure = run(QStringLiteral("mount"), { QStringLiteral("--bind"), folder, folder });
+    m_failure = runSystemCommand(QStringLiteral("mount"), { QStringLiteral("--bind"), folder, folder });
     m_mounted = m_failure.isEmpty();
     if (!m_mounted)
         m_failure = QStringLiteral("cannot mount a folder onto itself here: ") + m_failure;
@@ -74,7 +69,7 @@ ReadOnlySwitch::~ReadOnlySwitch()
 {
     if (!m_mounted)
         return;
-    const QString error = run(QStringLiteral("umount"), { m_folder });
+    const QString error = runSystemCommand(QStringLiteral("umount"), { m_folder });
     if (!error.isEmpty())
         qWarning("%s not unmounted: %s", qPrintable(m_folder), qPrintable(error));
 }
@@ -84,6 +79,6 @@ bool ReadOnlySwitch::setReadOnly(bool readOnly)
     if (!m_mounted)
         return false;
     const QString options = readOnly ? QStringLiteral("remount,bind,ro") : QStringLiteral("remount,bind,rw");
-    m_failure = run(QStringLiteral("mount"), { QStringLiteral("-o"), options, m_folder });
+    m_failure = runSystemCommand(QStringLiteral("mount"), { QStringLiteral("-o"), options, m_folder });
     return m_failure.isEmpty();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+// Runs a system command (mount, umount...) to its end; answers its error output, empty on
+// success.
+QString runSystemCommand(const QString &program, const QStringList &arguments);
 
 // A small size-limited volume for the tests: a tmpfs mounted on a temporary folder and
 // unmounted again when the object goes. Mounting needs Linux and the right to mount;

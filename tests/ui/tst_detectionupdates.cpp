@@ -29,6 +29,8 @@ private slots:
     void hostileFileNames();
     void ownFileNamesAreRefused_data();
     void ownFileNamesAreRefused();
+    void packageTooLargeForTheVolume_data();
+    void packageTooLargeForTheVolume();
 };
 
 namespace {
@@ -431,6 +433,62 @@ void TestDetectionUpdates::ownFileNamesAreRefused()
     QVERIFY(!harness.volume().exists(QStringLiteral("maps/") + fileName));
     QCOMPARE(harness.driver().text(isProgram ? QStringLiteral("l_versionProgramme") : QStringLiteral("l_versionMap")),
         text);
+}
+
+void TestDetectionUpdates::packageTooLargeForTheVolume_data()
+{
+    QTest::addColumn<QByteArray>("fileSystemType");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+
+    // 4 GiB - 1 byte is the largest file FAT holds, whatever the system calls it.
+    QTest::newRow("vfat, 4 GiB") << QByteArray("vfat") << qint64(4294967296LL) << true;
+    QTest::newRow("FAT through FUSE, 4 GiB") << QByteArray("fuse.fusefat") << qint64(4294967296LL) << true;
+    QTest::newRow("Windows FAT32, 5 GB") << QByteArray("FAT32") << qint64(5000000000LL) << true;
+    QTest::newRow("macOS msdos, 4 GiB") << QByteArray("msdos") << qint64(4294967296LL) << true;
+    QTest::newRow("vfat, 4 GiB - 1 byte") << QByteArray("vfat") << qint64(4294967295LL) << false;
+    QTest::newRow("exFAT, 4 GiB") << QByteArray("exfat") << qint64(4294967296LL) << false;
+}
+
+void TestDetectionUpdates::packageTooLargeForTheVolume()
+{
+    QFETCH(QByteArray, fileSystemType);
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+
+    // Program 1258 must be replaced; a copy and a download of an earlier attempt are there.
+    const QString package = QStringLiteral("Cx_u_230100.tar");
+    DetectionHarness harness;
+    prepareZu(harness, 1258);
+    harness.volume().withProgramArchive(QStringLiteral("Cx_u_1258.tar"), 4096).withProgramArchive(package, 1000);
+    harness.fileSystemType = fileSystemType;
+    QVERIFY(harness.start());
+    harness.download(package, QByteArray(1000000, 'p'));
+    // The services offer a package of this size (never fetched here: nothing of it exists).
+    appContext().programResource->size = size;
+    harness.holdUpdates = !refused;
+    QVERIFY(harness.detect());
+
+    const Resource *program = appContext().programResource;
+    QCOMPARE(program->tooLargeForVolume, refused);
+    const QString versionText = harness.driver().text(QStringLiteral("l_versionProgramme"));
+    if (!refused) {
+        QCOMPARE(program->updateState, int(DownloadIncomplete));
+        QCOMPARE(versionText, utf8(resumedText));
+        return;
+    }
+    // Said before anything is fetched or deleted, and nothing is.
+    QCOMPARE(versionText, utf8("Mise à jour impossible : le fichier dépasse 4 Go, la taille maximale d'un fichier\n"
+                               "sur le volume FAT de votre appareil. Contactez le support au 0 899 555 014"));
+    QVERIFY(!harness.driver().isShown(QStringLiteral("b_miseAJourProgram")));
+    QVERIFY(harness.waitUntilResting());
+    for (const SimRequestRecord &record : harness.sim().requestLog())
+        QVERIFY2(!record.soapMethod.isEmpty(), qPrintable(record.path));
+    QCOMPARE(harness.window()->pendingUpdates, 0);
+    QCOMPARE(QFileInfo(harness.volume().path(QStringLiteral("Cx_u_1258.tar"))).size(), qint64(4096));
+    QCOMPARE(QFileInfo(harness.volume().path(package)).size(), qint64(1000));
+    QCOMPARE(QFileInfo(harness.dataDir() + QLatin1Char('/') + package).size(), qint64(1000000));
+    QCOMPARE(harness.driver().text(QStringLiteral("l_versionProgramme")), versionText);
 }
 
 QTEST_MAIN(TestDetectionUpdates)

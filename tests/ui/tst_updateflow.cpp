@@ -3,6 +3,7 @@
 // onto the device volume and reported; full volumes, removed volumes and the two-step update.
 #include "app/appcontext.h"
 #include "detectionharness.h"
+#include "fatvolume.h"
 #include "device/devicezu.h"
 #include "download/downloadmanager.h"
 #include "download/resource.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 class TestUpdateFlow : public QObject
@@ -28,15 +30,18 @@ private slots:
     void upToDateDeviceRests();
     void programUpdate_data();
     void programUpdate();
+    void mandatoryProgramAndMap_data();
     void mandatoryProgramAndMap();
     void brokenPartResumes_data();
     void brokenPartResumes();
     void previousRunResumes_data();
     void previousRunResumes();
     void wrongDigestIsRefused();
+    void fullVolume_data();
     void fullVolume();
     void writeError_data();
     void writeError();
+    void twoStepUpdate_data();
     void twoStepUpdate();
     void twoStepPreparationNotWritten_data();
     void twoStepPreparationNotWritten();
@@ -117,6 +122,43 @@ void updateProgram(DetectionHarness &harness)
     QVERIFY(harness.waitUntilResting());
 }
 
+// The rows of a test on the device's own file system as well: "folder" (a folder of the
+// computer) and "fat" (a FAT32 image mounted, as the card is).
+void addFileSystemRows()
+{
+    QTest::addColumn<bool>("fat");
+    QTest::newRow("folder") << false;
+    QTest::newRow("fat") << true;
+}
+
+// The harness of the current row: on a FAT volume (card) in a "fat" row, on a folder
+// otherwise; no harness, with the reason in why, when no FAT volume can be mounted here.
+struct RowHarness
+{
+    std::unique_ptr<FatVolume> card;
+    std::unique_ptr<DetectionHarness> harness;
+    QString why;
+
+    // Started with the volume measured as it is: the FAT volume from its image, a folder as
+    // a small volume.
+    bool start() { return card ? harness->start(card->platform({ harness->volume().root() })) : harness->start(); }
+};
+
+RowHarness harnessOfTheRow()
+{
+    QFETCH(bool, fat);
+    RowHarness row;
+    if (fat) {
+        row.card = std::make_unique<FatVolume>();
+        if (!row.card->isMounted()) {
+            row.why = row.card->failure();
+            return row;
+        }
+    }
+    row.harness = fat ? std::make_unique<DetectionHarness>(row.card->path()) : std::make_unique<DetectionHarness>();
+    return row;
+}
+
 void pressContinue(DetectionHarness &harness)
 {
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_continuer")));
@@ -183,19 +225,30 @@ void TestUpdateFlow::programUpdate()
     QCOMPARE(window->pendingUpdates, 0);
 }
 
+void TestUpdateFlow::mandatoryProgramAndMap_data()
+{
+    addFileSystemRows();
+}
+
 void TestUpdateFlow::mandatoryProgramAndMap()
 {
-    DetectionHarness harness;
+    RowHarness row = harnessOfTheRow();
+    if (!row.harness)
+        QSKIP(qPrintable(row.why));
+    DetectionHarness &harness = *row.harness;
     // Program 1258 must be replaced; no "maps" folder at all: both without a click.
     prepareZu(harness, 1258, QJsonObject(), QString());
-    QVERIFY(harness.start());
+    QVERIFY(row.start());
     harness.holdUpdates = false;
     QVERIFY(harness.detect());
     QCOMPARE(harness.window()->pendingUpdates, 2);
     QVERIFY(harness.waitUntilResting());
 
+    // Copied, read back and checked on the volume.
+    QVERIFY(appContext().downloadManager->verifyPackages);
     QCOMPARE(harness.volume().readFile(QStringLiteral("maps/") + mapPackage), package(harness, QStringLiteral("geo_map")));
     QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
+    QVERIFY(!harness.volume().exists(QStringLiteral("Cx_u_1258.tar")));
     // The map first, then the program, each reported once copied.
     const QStringList reports = buildReports(harness);
     QVERIFY2(reports.indexOf(QStringLiteral("0/1300")) >= 0, qPrintable(reports.join(QLatin1Char(' '))));
@@ -303,16 +356,37 @@ void TestUpdateFlow::wrongDigestIsRefused()
     QVERIFY(harness.calls(QStringLiteral("SetBuildNumber")).size() <= 1);
 }
 
+void TestUpdateFlow::fullVolume_data()
+{
+    QTest::addColumn<bool>("fat");
+    // A 4 MB tmpfs, and a small FAT32 volume (40 MiB) nearly filled.
+    QTest::newRow("tmpfs") << false;
+    QTest::newRow("fat") << true;
+}
+
 void TestUpdateFlow::fullVolume()
 {
-    TmpfsMount card(QStringLiteral("4m"));
-    if (!card.isMounted())
-        QSKIP(qPrintable(card.failure()));
-    DetectionHarness harness(card.path());
+    QFETCH(bool, fat);
+    std::unique_ptr<TmpfsMount> tmpfs;
+    std::unique_ptr<FatVolume> card;
+    QString root;
+    if (fat) {
+        card = std::make_unique<FatVolume>(40);
+        if (!card->isMounted())
+            QSKIP(qPrintable(card->failure()));
+        root = card->path();
+    } else {
+        tmpfs = std::make_unique<TmpfsMount>(QStringLiteral("4m"));
+        if (!tmpfs->isMounted())
+            QSKIP(qPrintable(tmpfs->failure()));
+        root = tmpfs->path();
+    }
+    DetectionHarness harness(root);
     prepareZu(harness, 230020);
     // Other files fill most of the card: 2 500 000 bytes of program cannot fit.
-    harness.volume().withFile(QStringLiteral("Exchange/video.mp4"), QByteArray(3000000, 'v'));
-    QVERIFY(harness.start(0));
+    const qint64 filler = fat ? card->space().freeBytesAvailable - 1000000 : 3000000;
+    harness.volume().withFile(QStringLiteral("Exchange/video.mp4"), QByteArray(int(filler), 'v'));
+    QVERIFY(fat ? harness.start(card->platform({ root })) : harness.start(0));
     updateProgram(harness);
 
     WindowDriver &driver = harness.driver();
@@ -396,12 +470,20 @@ void TestUpdateFlow::writeError()
     QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
 }
 
+void TestUpdateFlow::twoStepUpdate_data()
+{
+    addFileSystemRows();
+}
+
 void TestUpdateFlow::twoStepUpdate()
 {
-    DetectionHarness harness;
+    RowHarness row = harnessOfTheRow();
+    if (!row.harness)
+        QSKIP(qPrintable(row.why));
+    DetectionHarness &harness = *row.harness;
     prepareZu(harness, 1259);
     harness.extraIni = QStringLiteral("download_url=%1\n").arg(harness.sim().baseUrl().toString());
-    QVERIFY(harness.start());
+    QVERIFY(row.start());
     harness.holdUpdates = false;
     QVERIFY(harness.detect());
     harness.driver().click(QStringLiteral("b_miseAJourProgram"));

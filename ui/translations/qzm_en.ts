@@ -710,6 +710,12 @@ Contactez le support au 0 899 555 014</source>
 Contact support on 0 899 555 014</translation>
     </message>
     <message>
+        <source>Mise à jour impossible : le fichier dépasse 4 Go, la taille maximale d&apos;un fichier
+sur le volume FAT de votre appareil. Contactez le support au 0 899 555 014</source>
+        <translation>Update not possible: the file is larger than 4 GB, the largest file
+the FAT volume of your device can hold. Contact support on 0 899 555 014</translation>
+    </message>
+    <message>
         <source>La nouvelle version de QuorvelZuManager n&apos;a pas été lancée : le fichier téléchargé est endommagé.
 Il est conservé dans %1</source>
         <translation>The new version of QuorvelZuManager was not started: the downloaded file is damaged.
