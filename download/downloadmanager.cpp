@@ -48,23 +48,22 @@ bool isWebUrl(const QUrl &url)
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_readBuffer(20000, Qt::Uninitialized)
-    , m_copyBuffer(200000, Qt::Uninitialized)
 {
     timer.start();
     connect(&m_network, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &DownloadManager::onStall);
     copyElapsedMs = [this] { return timer.elapsed(); };
-    detectionElapsedMs = [] {
-        const DeviceManager *w = window();
+    detectionElapsedMs = [this] {
         // Without a detection clock the fifteen minutes are over.
-        return w && w->detectionClock.isValid() ? w->detectionClock.elapsed() : qint64(900000);
+        return m_detectionClock.isValid() ? m_detectionClock.elapsed() : qint64(900000);
     };
-    copyPause = [](int ms) { DeviceManager::waitWithoutFreezing(ms); };
+    copyPause = [this](int ms) { m_copyWork.sleepUnlessStopped(ms); };
 }
 
 DownloadManager::~DownloadManager()
 {
+    m_copyWork.stop();
     waitForPartWork();
     m_stallTimer.stop();
     // Nothing may reach the other objects while they are being taken down.
@@ -74,6 +73,11 @@ DownloadManager::~DownloadManager()
         reply->abort();
         reply->deleteLater();
     }
+}
+
+bool DownloadManager::downloadRunning() const
+{
+    return m_kind == ResourceRequest && reply && reply->isRunning();
 }
 
 bool DownloadManager::canFetch(const Resource *resource)
