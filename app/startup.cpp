@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/getopt.h"
 #include "app/servicesettings.h"
+#include "app/stallwatchdog.h"
 #include "app/supportlog.h"
 #include "device/os.h"
 #include "download/managerkey.h"
@@ -92,6 +93,8 @@ int runManager(int argc, char **argv)
     context.os->readSettings();
     QDir::setCurrent(applicationDir);
 
+    // Where the window froze goes to the support log.
+    startWindowWatchdog(&application);
     window->phase = 1;
     window->step = 0;
     window->runEngine();
