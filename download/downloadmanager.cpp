@@ -176,6 +176,7 @@ void DownloadManager::startDownload()
     waitForPartWork();
     documentMode = false;
     partMode = false;
+    m_lastPartAside = false;
     partIndex = 0;
     partCount = 0;
     if (!canFetch(current)) {
@@ -212,6 +213,7 @@ void DownloadManager::resumeDownload()
     waitForPartWork();
     documentMode = false;
     partMode = false;
+    m_lastPartAside = false;
     if (!canFetch(current)) {
         startDownload();
         return;
@@ -507,6 +509,11 @@ QString DownloadManager::failureOf(QNetworkReply *finished) const
 
 void DownloadManager::finishResource(QNetworkReply *finished)
 {
+    if (m_partWork.valid() && m_partWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The window never waits for a part being written: the end is taken up once it is.
+        QTimer::singleShot(5, this, [this, finished] { finishResource(finished); });
+        return;
+    }
     DeviceManager *w = window();
     QFile &file = current->downloadFile;
     const QString failure = failureOf(finished);
@@ -523,22 +530,28 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         next = 901;
     } else if (partMode) {
         // Whole parts only: a part that cannot be written completely is taken back.
-        if (finishPartWork()) {
+        const bool whole = finishPartWork();
+        if (whole && !m_lastPartAside) {
             const qint64 partLength = partBuffer.size();
             writePartAside();
             receivedBytes += partLength;
             current->downloadedBytes = receivedBytes;
-            next = receivedBytes == current->size ? 200 : 160;
-            // Before the package is checked or launched, every part is on disk.
-            if (next == 200 && !finishPartWork())
-                next = 901;
-            // A manager package is launched from the computer, never copied onto the device.
-            if (next == 200 && current->name == QLatin1String("qzm")) {
-                file.close();
-                next = 300;
+            if (receivedBytes == current->size) {
+                // Before the package is checked or launched, every part is on disk: the end
+                // is taken up again once the last one is written.
+                m_lastPartAside = true;
+                finishResource(finished);
+                return;
             }
+            next = 160;
         } else {
-            next = 901;
+            m_lastPartAside = false;
+            next = whole ? 200 : 901;
+        }
+        // A manager package is launched from the computer, never copied onto the device.
+        if (next == 200 && current->name == QLatin1String("qzm")) {
+            file.close();
+            next = 300;
         }
         if (next == 901) {
             file.close();

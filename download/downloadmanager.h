@@ -48,13 +48,13 @@ public:
     // The device's packages that the one being copied replaces (never the copy's own file).
     QFileInfoList replacedPackages() const;
     static qint64 bytesOf(const QFileInfoList &files);
-    void removeReplacedPackages(const QFileInfoList &packages);
+    static void removeReplacedPackages(const QFileInfoList &packages);
     // Why current's download file cannot be read whole, empty when it can.
     QString sourceUnreadableReason() const;
-    // The chunked copy of current's download file onto its device file, opened by the caller. It
-    // runs on a thread of its own, followed by the read-back check; the engine waits for both
-    // (pendingRequest) and continues at 900 or 901.
-    void copyToDevice();
+    // The chunked copy of current's download file onto its device file, opened in mode once the
+    // replaced packages are deleted. It runs on a thread of its own, followed by the read-back
+    // check; the engine waits for both (pendingRequest) and continues at 900 or 901.
+    void copyToDevice(QIODevice::OpenMode mode, const QFileInfoList &replaced);
     // True while a copy, or its read-back check, runs.
     bool copyRunning() const { return m_copyWork.isRunning(); }
     // True while a package is being fetched.
@@ -132,6 +132,8 @@ private:
     void failCopyWrite();
     // Flushes a file to stable storage; false when the system refuses.
     static bool syncToStorage(int handle);
+    // Writes the range of a file out to its device; false when the device refuses.
+    static bool writeOut(int handle, qint64 offset, qint64 length);
     // What the copy's thread works on, what it shows and what it ends with.
     struct CopyJob {
         QFile *source = nullptr;
@@ -140,6 +142,8 @@ private:
         qint64 position = 0;
         qint64 rateStart = 0;
         bool throttled = false;
+        QIODevice::OpenMode mode;
+        QFileInfoList replaced;
     };
     struct CopyProgress {
         float percent = 0;
@@ -155,6 +159,7 @@ private:
         qint64 copied = 0;
     };
     CopyResult runCopy(const CopyJob &job);
+    CopyResult copyChunks(const CopyJob &job);
     void showCopyProgress(const CopyProgress &progress);
     void finishCopy(const CopyResult &result);
     // checked: 2 the device file reads back right, 1 only the download file does, 0 neither.
@@ -190,6 +195,8 @@ private:
     std::future<bool> m_partWork;
     QByteArray m_partInFlight;
     QString m_partWriteError;
+    // The last part is being written; the download ends once it is.
+    bool m_lastPartAside = false;
     // Bytes of the download file known to hold whole parts.
     qint64 m_writtenBytes = 0;
     void writePartAside();

@@ -16,6 +16,7 @@
 #if defined(Q_OS_WIN)
 #include <io.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -68,7 +69,6 @@ qint64 DownloadManager::bytesOf(const QFileInfoList &files)
 
 void DownloadManager::removeReplacedPackages(const QFileInfoList &packages)
 {
-    current->installedFile.close();
     for (const QFileInfo &package : packages) {
         if (!QFile::remove(package.absoluteFilePath()))
             qDebug("the replaced package %s could not be removed", qPrintable(package.fileName()));
@@ -150,18 +150,13 @@ void DownloadManager::startCopy()
         failCopySource(why);
         return;
     }
-    removeReplacedPackages(replaced);
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);
     }
     copiedBytes = 0;
     rateStartBytes = 0;
-    if (!current->deviceFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        failCopyWrite();
-        return;
-    }
-    copyToDevice();
+    copyToDevice(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, replaced);
 }
 
 void DownloadManager::resumeCopy()
@@ -197,25 +192,22 @@ void DownloadManager::resumeCopy()
         failCopySource(why);
         return;
     }
-    removeReplacedPackages(replaced);
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);
     }
-    if (!current->deviceFile.open(mode)) {
-        failCopyWrite();
-        return;
-    }
     // The copy continues exactly after the bytes already on the device, whole chunks or not.
     copiedBytes = present;
     rateStartBytes = present;
-    copyToDevice();
+    copyToDevice(mode, replaced);
 }
 
-void DownloadManager::copyToDevice()
+void DownloadManager::copyToDevice(QIODevice::OpenMode mode, const QFileInfoList &replaced)
 {
     const AppContext &context = appContext();
     DeviceManager *w = window();
+    current->installedFile.close();
+    current->deviceFile.close();
     QFile &source = current->downloadFile;
     source.close();
     if (!source.open(QIODevice::ReadOnly) || (copiedBytes > 0 && !source.seek(copiedBytes))) {
@@ -239,6 +231,8 @@ void DownloadManager::copyToDevice()
     job.position = copiedBytes;
     job.rateStart = rateStartBytes;
     job.throttled = context.device->sdCardSlow && current == context.programResource;
+    job.mode = mode;
+    job.replaced = replaced;
     if (w)
         ++w->pendingRequest;
     m_copyWork.start<CopyResult>(
@@ -280,6 +274,20 @@ void DownloadManager::showCopyProgress(const CopyProgress &progress)
 
 DownloadManager::CopyResult DownloadManager::runCopy(const CopyJob &job)
 {
+    // On a card, deleting a large package and opening the copy's file take time too.
+    removeReplacedPackages(job.replaced);
+    CopyResult result;
+    if (job.target->open(job.mode))
+        result = copyChunks(job);
+    else
+        result.outcome = CopyResult::WriteFailed;
+    job.target->close();
+    job.source->close();
+    return result;
+}
+
+DownloadManager::CopyResult DownloadManager::copyChunks(const CopyJob &job)
+{
     QFile &source = *job.source;
     QFile &target = *job.target;
     const qint64 size = job.size;
@@ -287,7 +295,7 @@ DownloadManager::CopyResult DownloadManager::runCopy(const CopyJob &job)
     double slept = 0;
     double calibration = 0;
     qint64 position = job.position;
-    qint64 unsynced = 0;
+    qint64 synced = job.position;
     int writes = 0;
     int shownPercent = -1;
     QElapsedTimer shownClock;
@@ -315,17 +323,16 @@ DownloadManager::CopyResult DownloadManager::runCopy(const CopyJob &job)
             return result;
         }
         position += count;
-        unsynced += count;
         ++writes;
         // The bytes go to the card as the copy goes: the progress shows what is on the card,
         // and the last flush is short.
-        if (unsynced >= syncInterval) {
-            if (!syncToStorage(target.handle())) {
+        if (position - synced >= syncInterval) {
+            if (!writeOut(target.handle(), synced, position - synced)) {
                 result.outcome = CopyResult::WriteFailed;
                 result.copied = position;
                 return result;
             }
-            unsynced = 0;
+            synced = position;
         }
 
         const double percent = double(position) * 100.0 / double(size);
@@ -431,6 +438,24 @@ void DownloadManager::finishReadBack(int checked)
     }
     if (DeviceManager *w = window())
         w->pendingRequestDone();
+}
+
+bool DownloadManager::writeOut(int handle, qint64 offset, qint64 length)
+{
+#if defined(Q_OS_LINUX)
+    // The range's bytes go to the device without the full flush of the file system, which the
+    // end of the copy makes once.
+    if (::sync_file_range(handle, offset, length,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+        == 0)
+        return true;
+    if (errno == EIO || errno == ENOSPC)
+        return false;
+#else
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+    return syncToStorage(handle);
 }
 
 bool DownloadManager::syncToStorage(int handle)
