@@ -4,6 +4,7 @@
 #include "app/getopt.h"
 #include "app/onemanager.h"
 #include "app/servicesettings.h"
+#include "app/stallwatchdog.h"
 #include "app/supportlog.h"
 #include "device/os.h"
 #include "download/managerkey.h"
@@ -132,6 +133,8 @@ int runManager(int argc, char **argv, const std::function<void(const QString &)>
     context.os->readSettings();
     QDir::setCurrent(applicationDir);
 
+    // Where the window froze goes to the support log.
+    startWindowWatchdog(&application);
     window->phase = 1;
     window->step = 0;
     window->runEngine();

@@ -48,23 +48,22 @@ bool isWebUrl(const QUrl &url)
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_readBuffer(20000, Qt::Uninitialized)
-    , m_copyBuffer(200000, Qt::Uninitialized)
 {
     timer.start();
     connect(&m_network, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &DownloadManager::onStall);
     copyElapsedMs = [this] { return timer.elapsed(); };
-    detectionElapsedMs = [] {
-        const DeviceManager *w = window();
+    detectionElapsedMs = [this] {
         // Without a detection clock the fifteen minutes are over.
-        return w && w->detectionClock.isValid() ? w->detectionClock.elapsed() : qint64(900000);
+        return m_detectionClock.isValid() ? m_detectionClock.elapsed() : qint64(900000);
     };
-    copyPause = [](int ms) { DeviceManager::waitWithoutFreezing(ms); };
+    copyPause = [this](int ms) { m_copyWork.sleepUnlessStopped(ms); };
 }
 
 DownloadManager::~DownloadManager()
 {
+    m_copyWork.stop();
     waitForPartWork();
     m_stallTimer.stop();
     // Nothing may reach the other objects while they are being taken down.
@@ -74,6 +73,11 @@ DownloadManager::~DownloadManager()
         reply->abort();
         reply->deleteLater();
     }
+}
+
+bool DownloadManager::downloadRunning() const
+{
+    return m_kind == ResourceRequest && reply && reply->isRunning();
 }
 
 bool DownloadManager::canFetch(const Resource *resource)
@@ -173,6 +177,7 @@ void DownloadManager::startDownload()
     waitForPartWork();
     documentMode = false;
     partMode = false;
+    m_lastPartAside = false;
     partIndex = 0;
     partCount = 0;
     if (!canFetch(current)) {
@@ -209,6 +214,7 @@ void DownloadManager::resumeDownload()
     waitForPartWork();
     documentMode = false;
     partMode = false;
+    m_lastPartAside = false;
     if (!canFetch(current)) {
         startDownload();
         return;
@@ -504,6 +510,11 @@ QString DownloadManager::failureOf(QNetworkReply *finished) const
 
 void DownloadManager::finishResource(QNetworkReply *finished)
 {
+    if (m_partWork.valid() && m_partWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The window never waits for a part being written: the end is taken up once it is.
+        QTimer::singleShot(5, this, [this, finished] { finishResource(finished); });
+        return;
+    }
     DeviceManager *w = window();
     QFile &file = current->downloadFile;
     const QString failure = failureOf(finished);
@@ -520,22 +531,28 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         next = 901;
     } else if (partMode) {
         // Whole parts only: a part that cannot be written completely is taken back.
-        if (finishPartWork()) {
+        const bool whole = finishPartWork();
+        if (whole && !m_lastPartAside) {
             const qint64 partLength = partBuffer.size();
             writePartAside();
             receivedBytes += partLength;
             current->downloadedBytes = receivedBytes;
-            next = receivedBytes == current->size ? 200 : 160;
-            // Before the package is checked or launched, every part is on disk.
-            if (next == 200 && !finishPartWork())
-                next = 901;
-            // A manager package is launched from the computer, never copied onto the device.
-            if (next == 200 && current->name == QLatin1String("qzm")) {
-                file.close();
-                next = 300;
+            if (receivedBytes == current->size) {
+                // Before the package is checked or launched, every part is on disk: the end
+                // is taken up again once the last one is written.
+                m_lastPartAside = true;
+                finishResource(finished);
+                return;
             }
+            next = 160;
         } else {
-            next = 901;
+            m_lastPartAside = false;
+            next = whole ? 200 : 901;
+        }
+        // A manager package is launched from the computer, never copied onto the device.
+        if (next == 200 && current->name == QLatin1String("qzm")) {
+            file.close();
+            next = 300;
         }
         if (next == 901) {
             file.close();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "download/backgroundwork.h"
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -46,11 +48,20 @@ public:
     // The device's packages that the one being copied replaces (never the copy's own file).
     QFileInfoList replacedPackages() const;
     static qint64 bytesOf(const QFileInfoList &files);
-    void removeReplacedPackages(const QFileInfoList &packages);
+    static void removeReplacedPackages(const QFileInfoList &packages);
     // Why current's download file cannot be read whole, empty when it can.
     QString sourceUnreadableReason() const;
-    // The chunked copy of current's download file onto its device file, opened by the caller.
-    void copyToDevice();
+    // The chunked copy of current's download file onto its device file, opened in mode once the
+    // replaced packages are deleted. It runs on a thread of its own, followed by the read-back
+    // check; the engine waits for both (pendingRequest) and continues at 900 or 901.
+    void copyToDevice(QIODevice::OpenMode mode, const QFileInfoList &replaced);
+    // True while a copy, or its read-back check, runs.
+    bool copyRunning() const { return m_copyWork.isRunning(); }
+    // True while a package is being fetched.
+    bool downloadRunning() const;
+    // The window closes: a download stops keeping its whole parts, a copy stops keeping the
+    // bytes on the device; the next start resumes either.
+    void stopForClosing();
     // Bytes of part index of current: part_size, or what remains of size for the last part.
     qint64 partLength(int index) const;
     // True when current names a package that can be fetched and checked: a plain file
@@ -80,8 +91,8 @@ public:
     Document *document = nullptr;
 
     // Seams of a throttled copy, replaced by tests: milliseconds since the copy started,
-    // milliseconds since detection began, and the pause between two chunks (the default
-    // pause keeps the window responsive while the workflow stays in the copy step).
+    // milliseconds since detection began, and the pause between two chunks. All three are
+    // called on the copy's thread; the default pause ends early when the copy is stopped.
     std::function<qint64()> copyElapsedMs;
     std::function<qint64()> detectionElapsedMs;
     std::function<void(int)> copyPause;
@@ -119,8 +130,42 @@ private:
     void failCopySource(const QString &description);
     // A write to the device failed: the device is looked for again.
     void failCopyWrite();
-    // Flushes the device file to stable storage; false when the system refuses.
-    bool syncDeviceFile();
+    // Flushes a file to stable storage; false when the system refuses.
+    static bool syncToStorage(int handle);
+    // Writes the range of a file out to its device; false when the device refuses.
+    static bool writeOut(int handle, qint64 offset, qint64 length);
+    // What the copy's thread works on, what it shows and what it ends with.
+    struct CopyJob {
+        QFile *source = nullptr;
+        QFile *target = nullptr;
+        qint64 size = 0;
+        qint64 position = 0;
+        qint64 rateStart = 0;
+        bool throttled = false;
+        QIODevice::OpenMode mode;
+        QFileInfoList replaced;
+    };
+    struct CopyProgress {
+        float percent = 0;
+        qint64 size = 0;
+        float startPercent = 0;
+        qint64 elapsedMs = 0;
+        qint64 remainingMs = -1;
+        bool figures = false;
+    };
+    struct CopyResult {
+        enum Outcome { Copied, SourceFailed, WriteFailed, Stopped } outcome = Copied;
+        QString description;
+        qint64 copied = 0;
+    };
+    CopyResult runCopy(const CopyJob &job);
+    CopyResult copyChunks(const CopyJob &job);
+    void showCopyProgress(const CopyProgress &progress);
+    void finishCopy(const CopyResult &result);
+    // checked: 2 the device file reads back right, 1 only the download file does, 0 neither.
+    void finishReadBack(int checked);
+    // The device file goes to stable storage every this many bytes.
+    static constexpr qint64 syncInterval = 16LL * 1024 * 1024;
     // Binds current's device file inside the device volume, creating its folder; false when
     // the folder would lie outside the volume.
     bool bindDeviceFileInVolume();
@@ -132,7 +177,6 @@ private:
     QPointer<QNetworkReply> reply;
     QNetworkRequest request;
     QByteArray m_readBuffer;
-    QByteArray m_copyBuffer;
     QTimer m_stallTimer;
     // Why the transfer in flight was stopped by the engine itself; empty otherwise.
     QString m_failure;
@@ -151,6 +195,8 @@ private:
     std::future<bool> m_partWork;
     QByteArray m_partInFlight;
     QString m_partWriteError;
+    // The last part is being written; the download ends once it is.
+    bool m_lastPartAside = false;
     // Bytes of the download file known to hold whole parts.
     qint64 m_writtenBytes = 0;
     void writePartAside();
@@ -163,4 +209,10 @@ private:
     QElapsedTimer m_shownClock;
     // The document's bytes, renamed to the document's file once complete.
     std::unique_ptr<QSaveFile> m_documentOutput;
+    // The detection clock as the copy starts, read by the copy's thread.
+    QElapsedTimer m_detectionClock;
+    // The copy's work has reached its read-back check.
+    bool m_checkingCopy = false;
+    // Declared last: destroyed first, it stops and waits for the copy's thread.
+    BackgroundWork m_copyWork;
 };

@@ -16,6 +16,7 @@
 #if defined(Q_OS_WIN)
 #include <io.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -68,7 +69,6 @@ qint64 DownloadManager::bytesOf(const QFileInfoList &files)
 
 void DownloadManager::removeReplacedPackages(const QFileInfoList &packages)
 {
-    current->installedFile.close();
     for (const QFileInfo &package : packages) {
         if (!QFile::remove(package.absoluteFilePath()))
             qDebug("the replaced package %s could not be removed", qPrintable(package.fileName()));
@@ -150,18 +150,13 @@ void DownloadManager::startCopy()
         failCopySource(why);
         return;
     }
-    removeReplacedPackages(replaced);
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);
     }
     copiedBytes = 0;
     rateStartBytes = 0;
-    if (!current->deviceFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        failCopyWrite();
-        return;
-    }
-    copyToDevice();
+    copyToDevice(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, replaced);
 }
 
 void DownloadManager::resumeCopy()
@@ -197,27 +192,23 @@ void DownloadManager::resumeCopy()
         failCopySource(why);
         return;
     }
-    removeReplacedPackages(replaced);
     if (w) {
         w->displayMessage(QString(), 0, false, false);
         w->displayAlert(0, 3, true, false);
     }
-    if (!current->deviceFile.open(mode)) {
-        failCopyWrite();
-        return;
-    }
     // The copy continues exactly after the bytes already on the device, whole chunks or not.
     copiedBytes = present;
     rateStartBytes = present;
-    copyToDevice();
+    copyToDevice(mode, replaced);
 }
 
-void DownloadManager::copyToDevice()
+void DownloadManager::copyToDevice(QIODevice::OpenMode mode, const QFileInfoList &replaced)
 {
     const AppContext &context = appContext();
     DeviceManager *w = window();
+    current->installedFile.close();
+    current->deviceFile.close();
     QFile &source = current->downloadFile;
-    QFile &target = current->deviceFile;
     source.close();
     if (!source.open(QIODevice::ReadOnly) || (copiedBytes > 0 && !source.seek(copiedBytes))) {
         failCopySource(source.errorString());
@@ -228,99 +219,251 @@ void DownloadManager::copyToDevice()
         w->setProgressValue(0);
     }
     timer.restart();
-    m_shownPercent = -1;
+    m_detectionClock = w ? w->detectionClock : QElapsedTimer();
+    m_checkingCopy = false;
 
-    const qint64 size = current->size;
-    const bool throttled = context.device->sdCardSlow && current == context.programResource;
-    double delay = throttled ? 1300 : 0;
+    // The writes, their flushes and the pauses of a slow card run on a thread of their own; the
+    // engine waits for the end of the copy as it waits for a download.
+    CopyJob job;
+    job.source = &source;
+    job.target = &current->deviceFile;
+    job.size = current->size;
+    job.position = copiedBytes;
+    job.rateStart = rateStartBytes;
+    job.throttled = context.device->sdCardSlow && current == context.programResource;
+    job.mode = mode;
+    job.replaced = replaced;
+    if (w)
+        ++w->pendingRequest;
+    m_copyWork.start<CopyResult>(
+        this, [this, job] { return runCopy(job); }, [this](CopyResult result) { finishCopy(result); });
+}
+
+void DownloadManager::stopForClosing()
+{
+    if (m_copyWork.isRunning()) {
+        m_copyWork.stop();
+        // A check cut short proves nothing: the next attempt writes every byte again, as after
+        // a failed check. Bytes written without their check stay for a resumed copy, as after
+        // a failed write.
+        if (m_checkingCopy)
+            current->deviceFile.remove();
+        current->deviceFile.close();
+        current->downloadFile.close();
+        setStep(901);
+        // The hold is released without moving the workflow: the manager is closing.
+        if (DeviceManager *w = window())
+            --w->pendingRequest;
+    }
+    if (downloadRunning())
+        failTransfer(QStringLiteral("The manager was closed"));
+    // Whatever part is being written reaches the file whole before the manager ends.
+    waitForPartWork();
+}
+
+void DownloadManager::showCopyProgress(const CopyProgress &progress)
+{
+    DeviceManager *w = window();
+    if (!w || !m_copyWork.isRunning())
+        return;
+    w->setProgressValue(int(progress.percent));
+    if (progress.figures)
+        w->showTransferProgress(QString(), progress.size, progress.startPercent, progress.percent,
+                                progress.elapsedMs, progress.remainingMs);
+}
+
+DownloadManager::CopyResult DownloadManager::runCopy(const CopyJob &job)
+{
+    // On a card, deleting a large package and opening the copy's file take time too.
+    removeReplacedPackages(job.replaced);
+    CopyResult result;
+    if (job.target->open(job.mode))
+        result = copyChunks(job);
+    else
+        result.outcome = CopyResult::WriteFailed;
+    job.target->close();
+    job.source->close();
+    return result;
+}
+
+DownloadManager::CopyResult DownloadManager::copyChunks(const CopyJob &job)
+{
+    QFile &source = *job.source;
+    QFile &target = *job.target;
+    const qint64 size = job.size;
+    double delay = job.throttled ? 1300 : 0;
     double slept = 0;
     double calibration = 0;
-    qint64 position = copiedBytes;
+    qint64 position = job.position;
+    qint64 synced = job.position;
     int writes = 0;
+    int shownPercent = -1;
+    QElapsedTimer shownClock;
+    QByteArray buffer(copyChunkSize, Qt::Uninitialized);
+    CopyResult result;
 
     while (size > 0 && position < size) {
-        const qint64 count = source.read(m_copyBuffer.data(), qMin<qint64>(copyChunkSize, size - position));
+        if (m_copyWork.stopRequested()) {
+            result.outcome = CopyResult::Stopped;
+            result.copied = position;
+            return result;
+        }
+        const qint64 count = source.read(buffer.data(), qMin<qint64>(copyChunkSize, size - position));
         if (count <= 0) {
             // The download file ends before the package does, or cannot be read.
-            failCopySource(count < 0 ? source.errorString()
-                                     : QStringLiteral("%1 bytes of %2 could be read").arg(position).arg(size));
-            return;
+            result.outcome = CopyResult::SourceFailed;
+            result.description = count < 0 ? source.errorString()
+                                           : QStringLiteral("%1 bytes of %2 could be read").arg(position).arg(size);
+            result.copied = position;
+            return result;
+        }
+        if (target.write(buffer.constData(), count) != count || !target.flush()) {
+            result.outcome = CopyResult::WriteFailed;
+            result.copied = position;
+            return result;
         }
         position += count;
-        if (target.write(m_copyBuffer.constData(), count) != count || !target.flush()) {
-            failCopyWrite();
-            return;
-        }
-        copiedBytes += count;
         ++writes;
+        // The bytes go to the card as the copy goes: the progress shows what is on the card,
+        // and the last flush is short.
+        if (position - synced >= syncInterval) {
+            if (!writeOut(target.handle(), synced, position - synced)) {
+                result.outcome = CopyResult::WriteFailed;
+                result.copied = position;
+                return result;
+            }
+            synced = position;
+        }
 
         const double percent = double(position) * 100.0 / double(size);
-        const bool showNow = progressDue(percent);
-        if (w && showNow)
-            w->setProgressValue(int(percent));
+        const bool showNow = int(percent) != shownPercent || !shownClock.isValid() || shownClock.elapsed() >= 200;
+        if (showNow) {
+            shownPercent = int(percent);
+            shownClock.start();
+        }
         const qint64 elapsed = copyElapsedMs();
         const qint64 sinceDetection = detectionElapsedMs();
         // A slow card is spread over the fifteen minutes that follow the detection.
-        if (delay > 0 && sinceDetection <= 899999 && position < size) {
+        const bool spreading = delay > 0 && sinceDetection <= 899999 && position < size;
+        if (spreading) {
             if (writes <= 5)
                 delay = 1300;
             else
                 delay = ((900000.0 - double(sinceDetection)) - (calibration - (double(elapsed) - slept)))
-                    / (double(size - copiedBytes) / double(copyChunkSize));
+                    / (double(size - position) / double(copyChunkSize));
+        }
+        if (showNow) {
+            CopyProgress progress;
+            progress.percent = float(percent);
+            progress.size = size;
+            progress.startPercent = float(double(job.rateStart) * 100.0 / double(size));
+            progress.elapsedMs = elapsed;
+            // While spreading, the copy ends with the fifteen minutes: the time left counts the
+            // pauses still to come.
+            progress.remainingMs = spreading ? 900000 - sinceDetection : -1;
+            progress.figures = writes >= 5 && position > job.rateStart;
+            QMetaObject::invokeMethod(this, [this, progress] { showCopyProgress(progress); }, Qt::QueuedConnection);
+        }
+        if (spreading) {
             if (delay >= 1)
                 copyPause(int(qMin(delay, 900000.0)));
             slept += delay;
         }
-        if (writes == 5 && throttled)
+        if (writes == 5 && job.throttled)
             calibration = (double(elapsed) - 6500.0) * double(size) / (5.0 * double(copyChunkSize));
-        if (writes >= 5 && copiedBytes > rateStartBytes && w && showNow)
-            w->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
-                                    float(percent), elapsed);
-        QCoreApplication::processEvents();
     }
-
-    // Said to be on the device only once it is on stable storage and reads back right.
-    const bool synced = syncDeviceFile();
-    target.close();
-    source.close();
-    if (!synced) {
-        failCopyWrite();
-        return;
-    }
-    if (verifyPackages && !current->verifyMd5(1)) {
-        // The next attempt must write every byte again.
-        target.remove();
-        if (!current->verifyMd5(0)) {
-            // The package on the computer is at fault: it is fetched again.
-            source.remove();
-            failCopySource(QStringLiteral("MD5"));
-            return;
-        }
-        showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
-                    + tr("Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n")
-                    + tr("Contactez le support en cas d'échecs répétés'"));
-        setStep(901);
-        return;
-    }
-    setStep(900);
+    result.copied = position;
+    // Said to be on the device only once it is on stable storage.
+    result.outcome = target.flush() && syncToStorage(target.handle()) ? CopyResult::Copied : CopyResult::WriteFailed;
+#if !defined(Q_OS_WIN) && defined(POSIX_FADV_DONTNEED)
+    // The check that follows reads the device, not what the computer still holds in memory.
+    if (result.outcome == CopyResult::Copied)
+        ::posix_fadvise(target.handle(), 0, 0, POSIX_FADV_DONTNEED);
+#endif
+    return result;
 }
 
-bool DownloadManager::syncDeviceFile()
+void DownloadManager::finishCopy(const CopyResult &result)
 {
-    QFile &target = current->deviceFile;
-    if (!target.isOpen() || !target.flush())
+    copiedBytes = result.copied;
+    switch (result.outcome) {
+    case CopyResult::SourceFailed:
+        failCopySource(result.description);
+        break;
+    case CopyResult::WriteFailed:
+        failCopyWrite();
+        break;
+    case CopyResult::Stopped:
+        // Stopped as the window closes: the bytes on the device stay for the next start.
+        current->deviceFile.close();
+        current->downloadFile.close();
+        break;
+    case CopyResult::Copied:
+        current->deviceFile.close();
+        current->downloadFile.close();
+        if (verifyPackages) {
+            // The read-back check, and when it fails that of the package on the computer, also
+            // leave the window free.
+            Resource *resource = current;
+            m_checkingCopy = true;
+            m_copyWork.start<int>(
+                this, [resource] { return resource->verifyMd5(1) ? 2 : resource->verifyMd5(0) ? 1 : 0; },
+                [this](int checked) { finishReadBack(checked); });
+            return;
+        }
+        setStep(900);
+        break;
+    }
+    if (DeviceManager *w = window())
+        w->pendingRequestDone();
+}
+
+void DownloadManager::finishReadBack(int checked)
+{
+    if (checked == 2) {
+        setStep(900);
+    } else {
+        // The next attempt must write every byte again.
+        current->deviceFile.remove();
+        if (checked == 0) {
+            // The package on the computer is at fault: it is fetched again.
+            current->downloadFile.remove();
+            failCopySource(QStringLiteral("MD5"));
+        } else {
+            showMessage(tr("La copie du nouveau logiciel sur l'appareil a échoué\n")
+                        + tr("Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n")
+                        + tr("Contactez le support en cas d'échecs répétés'"));
+            setStep(901);
+        }
+    }
+    if (DeviceManager *w = window())
+        w->pendingRequestDone();
+}
+
+bool DownloadManager::writeOut(int handle, qint64 offset, qint64 length)
+{
+#if defined(Q_OS_LINUX)
+    // The range's bytes go to the device without the full flush of the file system, which the
+    // end of the copy makes once.
+    if (::sync_file_range(handle, offset, length,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+        == 0)
+        return true;
+    if (errno == EIO || errno == ENOSPC)
         return false;
-    const int handle = target.handle();
+#else
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+    return syncToStorage(handle);
+}
+
+bool DownloadManager::syncToStorage(int handle)
+{
 #if defined(Q_OS_WIN)
     return _commit(handle) == 0;
 #else
-    if (::fsync(handle) != 0)
-        return false;
-#if defined(POSIX_FADV_DONTNEED)
-    // The check that follows reads the device, not what the computer still holds in memory.
-    ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
-#endif
-    return true;
+    return ::fsync(handle) == 0;
 #endif
 }
 

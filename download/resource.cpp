@@ -4,6 +4,7 @@
 #include "device/os.h"
 #include "server/domlookup.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 Resource::Resource(const QString &typeWord, QObject *parent)
@@ -53,8 +54,46 @@ void Resource::setUpdateState(int state)
     updateState = state;
 }
 
+Resource::Digest Resource::digestOf(const QString &path, const std::function<bool()> &stop)
+{
+    Digest digest;
+    digest.path = path;
+    const QFileInfo info(path);
+    digest.size = info.size();
+    digest.modified = info.lastModified();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return digest;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 read = 0;
+    for (qint64 count = 0; (count = file.read(block.data(), block.size())) > 0;) {
+        if (stop && stop())
+            return digest;
+        hash.addData(QByteArrayView(block.constData(), count));
+        read += count;
+    }
+    if (read == digest.size)
+        digest.md5Hex = hash.result().toHex();
+    return digest;
+}
+
+bool Resource::hasDigestAside(const QString &path) const
+{
+    const QFileInfo info(path);
+    // A file that could not be read has an empty digest, which matches no package.
+    return !path.isEmpty() && m_digestAside.path == path && info.size() == m_digestAside.size
+        && info.lastModified() == m_digestAside.modified;
+}
+
 bool Resource::verifyMd5(int which)
 {
+    if (which == 0 && hasDigestAside(downloadFile.fileName())) {
+        // Taken for this check only.
+        const QByteArray digest = m_digestAside.md5Hex;
+        m_digestAside = Digest();
+        return !digest.isEmpty() && digest == md5;
+    }
     md5Hasher->reset();
     QFile file(which == 0 ? downloadFile.fileName() : deviceFile.fileName());
     if (file.open(QIODevice::ReadOnly)) {

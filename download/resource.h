@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ExecutableReplacement;
@@ -37,8 +39,22 @@ public:
     void parseResource(const QDomDocument &document);
     void resetResource();
     void setUpdateState(int state);
-    // which 0 checks downloadFile, which 1 checks deviceFile.
+    // which 0 checks downloadFile, which 1 checks deviceFile. A digest of the download file
+    // taken aside for this check (and the file unchanged since) is used instead of reading it.
     bool verifyMd5(int which);
+    // The MD5 of a file as it was read, taken on another thread so that a long reading never
+    // holds the window; empty md5Hex when the file could not be read whole or stop said so.
+    struct Digest {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray md5Hex;
+    };
+    static Digest digestOf(const QString &path, const std::function<bool()> &stop = {});
+    void setDigestAside(const Digest &digest) { m_digestAside = digest; }
+    bool hasDigestAside(const QString &path) const;
+    // The whole download file that the decision after a detection will check, empty when none.
+    QString downloadToCheck() const;
     void computeUpdateState(int build);
     // The self-update check of the manager resource: names its download file beside the
     // running executable, puts a newly started manager in the place of the previous one
@@ -93,4 +109,7 @@ public:
     QFile installedFile;
     QFile downloadFile;
     QFile deviceFile;
+
+private:
+    Digest m_digestAside;
 };

@@ -171,6 +171,20 @@ void Resource::computeUpdateState(int build)
     }
 }
 
+QString Resource::downloadToCheck() const
+{
+    // What computeUpdateState reads for a whole download whose package is not on the device.
+    const DeviceZu *device = appContext().device;
+    if (!device || device->volumeRoot.isEmpty() || file_name.isEmpty() || size <= 0 || !hasAcceptedFileName())
+        return QString();
+    const QString download = QStringLiteral("%1/%2").arg(downloadDirectory(), file_name);
+    const QString folder = name == QLatin1String("geo_map") ? QStringLiteral("%1/maps").arg(device->volumeRoot)
+                                                            : device->volumeRoot;
+    if (QFileInfo(download).size() != size || QFileInfo(QDir(folder).filePath(file_name)).isFile())
+        return QString();
+    return download;
+}
+
 void DeviceZu::refreshDeviceResources(const QString &typeWord, int programBuild)
 {
     const AppContext &context = appContext();

@@ -2,11 +2,13 @@
 
 #include "app/appcontext.h"
 #include "device/volumewatcher.h"
+#include "download/downloadmanager.h"
 #include "ui/certificateviewer.h"
 #include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
 #include <QFont>
@@ -65,6 +67,30 @@ DeviceManager::DeviceManager(QWidget *parent)
 DeviceManager::~DeviceManager()
 {
     delete ui;
+}
+
+void DeviceManager::closeEvent(QCloseEvent *event)
+{
+    DownloadManager *downloads = appContext().downloadManager;
+    const bool copying = downloads && downloads->copyRunning();
+    if (!copying && !(downloads && downloads->downloadRunning())) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    QuestionBox question;
+    question.title = tr("Fermeture de QuorvelZuManager");
+    question.text = (copying ? tr("La copie de la mise à jour sur l'appareil est en cours.\n")
+                             : tr("Le téléchargement de la mise à jour est en cours.\n"))
+        + tr("Si vous quittez maintenant, elle reprendra au prochain lancement du manager.\n\n"
+             "Voulez-vous vraiment quitter ?");
+    question.buttons = { { tr("Quitter"), QString(), false }, { tr("Continuer la mise à jour"), QString(), true } };
+    if (askQuestion(question) != 0) {
+        event->ignore();
+        return;
+    }
+    // The work may have ended while the question was open: then nothing is left to stop.
+    downloads->stopForClosing();
+    QMainWindow::closeEvent(event);
 }
 
 void DeviceManager::buildWindow()

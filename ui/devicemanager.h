@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "download/backgroundwork.h"
+
 #include <functional>
 #include <memory>
 
@@ -98,17 +100,17 @@ public:
     // Updates.
     void showTwoStepInstructions();
     void launchNewManager();
-    // True while the signature of the downloaded manager package is being fetched.
-    bool checkingNewManager() const { return !m_signatureReply.isNull(); }
+    // True while the downloaded manager package is being checked (its digest, its signature).
+    bool checkingNewManager() const { return !m_signatureReply.isNull() || m_fileWork.isRunning(); }
+    // The transfer's figures; remainingMs, when known ahead (a copy spread over time), gives the
+    // time left instead of the pace so far.
     void showTransferProgress(const QString &title, qint64 total, float startPercent,
-                              float currentPercent, qint64 elapsedMs);
+                              float currentPercent, qint64 elapsedMs, qint64 remainingMs = -1);
     static QString formatKo(qint64 bytes);
     // The version line of a resource says that its package cannot be fetched now.
     void showResourceUnavailable(const QString &typeWord);
     // What a version line says when the services offer nothing usable for its resource.
     static QString resourceUnavailableText();
-    // Waits ms milliseconds while the window keeps repainting; the engine stays where it is.
-    static void waitWithoutFreezing(int ms);
 
     // Devices plugged in and pulled out: from now on, a device volume that appears while the
     // window offers "Lancer la détection" is detected without a click, and the detected
@@ -175,6 +177,10 @@ public:
     // when it started) and the request to quit that follows it.
     std::function<bool(const QString &)> startProcess = &DeviceManager::startDetachedProcess;
     std::function<void()> quitApplication = &DeviceManager::quitAfterPendingEvents;
+
+protected:
+    // Closing during a download or a copy asks first.
+    void closeEvent(QCloseEvent *event) override;
 
 public slots:
     void executeDownload();
@@ -267,4 +273,14 @@ private:
     int m_confirmationHolds = 0;
     QNetworkAccessManager *m_signatureNetwork = nullptr;
     QPointer<QNetworkReply> m_signatureReply;
+    // Takes the digests of the whole downloads the decision checks on another thread; true
+    // when the engine waits for them.
+    bool takeDigestsAside();
+    // The self-update's checks, once read on another thread.
+    void checkNewManager(const QString &path, bool intact);
+    void verifySignature(const QString &path, const QByteArray &signature);
+    void finishSignatureCheck(int result, const QString &path);
+    // Long readings of files (digests, signatures) off the window's thread. Declared last: it
+    // stops and waits for its thread before anything it reports to goes.
+    BackgroundWork m_fileWork;
 };

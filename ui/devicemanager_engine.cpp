@@ -156,7 +156,8 @@ bool DeviceManager::runUpdateStep()
         ui->pb_telechargement->setValue(0);
         ui->pb_telechargement->show();
         ui->l_telechargement->show();
-        ui->centralWidget->repaint();
+        // Drawn by the event loop: the transfers that follow never hold it.
+        ui->centralWidget->update();
         return true;
     case 10:
         disableUpdateButtons();

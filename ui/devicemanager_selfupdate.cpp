@@ -89,8 +89,30 @@ void DeviceManager::launchNewManager()
         return;
     Resource *package = appContext().managerResource;
     const QString path = package->downloadFile.fileName();
+    if (path.isEmpty() || !QFile::exists(path)) {
+        checkNewManager(path, false);
+        return;
+    }
+    // The package's digest is read on another thread; the engine waits for it.
+    ++pendingRequest;
+    BackgroundWork *work = &m_fileWork;
+    m_fileWork.start<bool>(
+        this,
+        [path, work, md5 = package->md5] {
+            const QByteArray digest = Resource::digestOf(path, [work] { return work->stopRequested(); }).md5Hex;
+            return !digest.isEmpty() && digest == md5;
+        },
+        [this, path](bool intact) {
+            --pendingRequest;
+            checkNewManager(path, intact);
+        });
+}
+
+void DeviceManager::checkNewManager(const QString &path, bool intact)
+{
+    Resource *package = appContext().managerResource;
     QString refusal;
-    if (path.isEmpty() || !QFile::exists(path) || !package->verifyMd5(0))
+    if (!intact)
         refusal = damagedPackageText();
     else if (!PackageSignature::isUsableKey(configuredKey()))
         refusal = unverifiedPackageText(tr("aucune clé de vérification n'est configurée"));
@@ -130,23 +152,43 @@ void DeviceManager::signatureReceived(QNetworkReply *reply)
     if (!fetched) {
         qDebug("qzm signature not fetched: %s", qPrintable(reply->errorString()));
         refuseNewManager(unverifiedPackageText(tr("signature introuvable")), path);
-    } else {
-        // The signature binds the name and the build the services offered with the bytes.
-        switch (PackageSignature::verify(path, package->file_name, package->build_number,
-            reply->read(maxSignatureBytes + 1), configuredKey())) {
-        case PackageSignature::Valid:
-            startVerifiedManager(path);
-            break;
-        case PackageSignature::NoKey:
-            refuseNewManager(unverifiedPackageText(tr("aucune clé de vérification n'est configurée")), path);
-            break;
-        case PackageSignature::Invalid:
-            refuseNewManager(unverifiedPackageText(tr("signature invalide")), path);
-            break;
-        case PackageSignature::Unreadable:
-            refuseNewManager(damagedPackageText(), path);
-            break;
-        }
+        phase = 6;
+        step = 0;
+        pendingRequestDone();
+        return;
+    }
+    verifySignature(path, reply->read(maxSignatureBytes + 1));
+}
+
+void DeviceManager::verifySignature(const QString &path, const QByteArray &signature)
+{
+    // The signature binds the name and the build the services offered with the bytes, which
+    // are read on another thread; the engine still waits (pendingRequest).
+    const Resource *package = appContext().managerResource;
+    m_fileWork.start<int>(
+        this,
+        [path, fileName = package->file_name, build = package->build_number, signature, key = configuredKey()] {
+            return int(PackageSignature::verify(path, fileName, build, signature, key));
+        },
+        [this, path](int result) { finishSignatureCheck(result, path); });
+}
+
+void DeviceManager::finishSignatureCheck(int result, const QString &path)
+{
+    switch (result) {
+    case PackageSignature::Valid:
+        startVerifiedManager(path);
+        break;
+    case PackageSignature::NoKey:
+        refuseNewManager(unverifiedPackageText(tr("aucune clé de vérification n'est configurée")), path);
+        break;
+    case PackageSignature::Invalid:
+        refuseNewManager(unverifiedPackageText(tr("signature invalide")), path);
+        break;
+    case PackageSignature::Unreadable:
+    default:
+        refuseNewManager(damagedPackageText(), path);
+        break;
     }
     phase = 6;
     step = 0;

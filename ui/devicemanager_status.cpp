@@ -266,9 +266,44 @@ void DeviceManager::showSerialNotFound()
     ui->b_lancerDetection->setText(tr("Relancer la détection"));
 }
 
+bool DeviceManager::takeDigestsAside()
+{
+    const AppContext &context = appContext();
+    QList<Resource *> resources;
+    QStringList paths;
+    for (Resource *resource : { context.programResource, context.geoMapResource }) {
+        const QString path = resource->downloadToCheck();
+        if (!path.isEmpty() && !resource->hasDigestAside(path)) {
+            resources << resource;
+            paths << path;
+        }
+    }
+    if (paths.isEmpty())
+        return false;
+    ++pendingRequest;
+    BackgroundWork *work = &m_fileWork;
+    m_fileWork.start<QList<Resource::Digest>>(
+        this,
+        [paths, work] {
+            QList<Resource::Digest> digests;
+            for (const QString &path : paths)
+                digests << Resource::digestOf(path, [work] { return work->stopRequested(); });
+            return digests;
+        },
+        [this, resources](const QList<Resource::Digest> &digests) {
+            for (int i = 0; i < resources.size(); ++i)
+                resources.at(i)->setDigestAside(digests.at(i));
+            pendingRequestDone();
+        });
+    return true;
+}
+
 void DeviceManager::checkResources()
 {
     AppContext &context = appContext();
+    // A whole download is checked before it is offered for the copy; the engine comes back here.
+    if (takeDigestsAside())
+        return;
     context.device->refreshDeviceResources(QStringLiteral("program"), -1);
     context.device->refreshDeviceResources(QStringLiteral("geo_map"), -1);
     if (context.device->status == QLatin1String("#"))

@@ -6,13 +6,12 @@
 #include "ui_devicemanager.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
 
 void DeviceManager::showTransferProgress(const QString &title, qint64 total, float startPercent,
-                                         float currentPercent, qint64 elapsedMs)
+                                         float currentPercent, qint64 elapsedMs, qint64 remainingMs)
 {
     QString statusText;
     if (!title.isEmpty()) {
@@ -23,7 +22,9 @@ void DeviceManager::showTransferProgress(const QString &title, qint64 total, flo
         statusText = QStringLiteral("%1\n").arg(transferTitle);
     }
     if (total > 0 && elapsedMs > 0 && currentPercent > startPercent) {
-        qint64 estimate = qint64(double(elapsedMs) * 100.0 / double(currentPercent - startPercent));
+        // Known ahead (a copy spread over time), or drawn from the pace so far.
+        qint64 estimate = remainingMs >= 0 ? elapsedMs + remainingMs
+                                           : qint64(double(elapsedMs) * 100.0 / double(currentPercent - startPercent));
         if (estimate < displayedEstimate - 2000 || estimate > displayedEstimate + 2000)
             displayedEstimate = estimate;
         else
@@ -59,13 +60,6 @@ QString DeviceManager::resourceUnavailableText()
 {
     return tr("La mise à jour n'est pas disponible pour le moment.\n"
               "Veuillez relancer la détection ultérieurement.");
-}
-
-void DeviceManager::waitWithoutFreezing(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void DeviceManager::showTwoStepInstructions()

@@ -6,6 +6,7 @@
 //
 //     bench_transfer QZM_SIM_PROGRAM WORK_FOLDER
 #include "app/appcontext.h"
+#include "benchtools.h"
 #include "device/devicezu.h"
 #include "download/downloadmanager.h"
 #include "download/resource.h"
@@ -19,12 +20,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <cstdio>
 #include <functional>
+
+using namespace BenchTools;
 
 namespace {
 
@@ -59,39 +60,6 @@ qint64 best(const std::function<qint64()> &run)
     return fastest;
 }
 
-qint64 runCommand(const QString &program, const QStringList &arguments)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed\n", qPrintable(program));
-        return -1;
-    }
-    return clock.elapsed();
-}
-
-void dropCaches()
-{
-    QProcess::execute(QStringLiteral("sync"), {});
-    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
-    if (drop.open(QIODevice::WriteOnly))
-        drop.write("3");
-}
-
-void report(const char *what, qint64 oursMs, qint64 theirsMs, const char *baseline, double floor)
-{
-    const double ratio = oursMs > 0 ? double(theirsMs) / double(oursMs) : 0.0;
-    std::printf("%-34s ours %6lld ms   %-9s %6lld ms   ratio %.2f", what, static_cast<long long>(oursMs), baseline,
-                static_cast<long long>(theirsMs), ratio);
-    if (floor > 0.0)
-        std::printf(" (at least %.2f) %s\n", floor, ratio >= floor ? "ok" : "BELOW");
-    else
-        std::printf(" (for information)\n");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,29 +74,11 @@ int main(int argc, char **argv)
     QDir().mkpath(work.path());
 
     // The simulator offers the program as 200 MB in parts of 10 MB.
-    QJsonObject scenario = QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
-    QJsonObject resources = scenario.value(QStringLiteral("resources")).toObject();
-    QJsonObject zu = resources.value(QStringLiteral("p")).toObject();
-    QJsonObject program = zu.value(QStringLiteral("program")).toObject();
-    program.insert(QStringLiteral("size"), packageSize);
-    program.insert(QStringLiteral("part_size"), partSize);
-    zu.insert(QStringLiteral("program"), program);
-    resources.insert(QStringLiteral("p"), zu);
-    scenario.insert(QStringLiteral("resources"), resources);
-    QFile scenarioFile(work.filePath(QStringLiteral("scenario.json")));
-    if (!scenarioFile.open(QIODevice::WriteOnly))
-        return 1;
-    scenarioFile.write(QJsonDocument(scenario).toJson());
-    scenarioFile.close();
-
     QProcess sim;
-    sim.start(simProgram, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--scenario"),
-                            scenarioFile.fileName() });
-    if (!sim.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "qzm-sim did not start\n");
+    const QString base = startSim(sim, simProgram, work.filePath(QStringLiteral("scenario.json")),
+                                  sizedScenario(SimScenario::builtInDefaultJson(), { { "program", packageSize } }, partSize));
+    if (base.isEmpty())
         return 1;
-    }
-    const QString base = QString::fromLatin1(sim.readLine()).trimmed().section(QLatin1Char(' '), 2);
     const QString partsUrl = base + QStringLiteral("/downloads/program/p/230100");
     const int parts = int(packageSize / partSize);
 
@@ -234,9 +184,13 @@ int main(int argc, char **argv)
         dropCaches();
         window->phase = 3;
         window->step = 200;
+        // A hold keeps the engine at the copy's end.
+        window->pendingRequest = 1;
         QElapsedTimer clock;
         clock.start();
         downloads->startCopy();
+        while (downloads->copyRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 ms = clock.elapsed();
         if (window->step != 900) {
             std::fprintf(stderr, "copy ended at step %d\n", window->step);

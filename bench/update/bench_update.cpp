@@ -5,6 +5,7 @@
 // on the detection page without a device, against the limit of one part + 64 MB.
 //
 //     bench_update
+#include "benchtools.h"
 #include "managerprocess.h"
 #include "simprocess.h"
 #include "updatebench.h"
@@ -14,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -33,18 +32,8 @@ const QRegularExpression restLine(QStringLiteral("Loop for phase 6 step \\d+ pen
 // both updates are mandatory and start without a click), its packages at the sizes measured.
 QByteArray scenario()
 {
-    QJsonObject root = QJsonDocument::fromJson(UpdateBench::scenario(false)).object();
-    QJsonObject resources = root.value(QStringLiteral("resources")).toObject();
-    QJsonObject zu = resources.value(QStringLiteral("p")).toObject();
-    for (const auto &[type, size] : { std::pair{ "program", programSize }, std::pair{ "geo_map", mapSize } }) {
-        QJsonObject resource = zu.value(QLatin1String(type)).toObject();
-        resource.insert(QStringLiteral("size"), size);
-        resource.insert(QStringLiteral("part_size"), partSize);
-        zu.insert(QLatin1String(type), resource);
-    }
-    resources.insert(QStringLiteral("p"), zu);
-    root.insert(QStringLiteral("resources"), resources);
-    return QJsonDocument(root).toJson();
+    return BenchTools::sizedScenario(UpdateBench::scenario(false),
+                                     { { "program", programSize }, { "geo_map", mapSize } }, partSize);
 }
 
 // Waits until the support log of the run shows a rest with nothing outstanding.

@@ -1,5 +1,6 @@
 // The support log: line format, rotation, and the secrets that never reach it.
 #include "app/startup.h"
+#include "app/stallwatchdog.h"
 #include "app/supportlog.h"
 #include "app/appcontext.h"
 #include "ui/devicemanager.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 class TestSupportLog : public QObject
 {
@@ -26,6 +28,7 @@ private slots:
     void rotation();
     void handlerMasksSecretsOfTheRunningManager();
     void unopenableFileLeavesMessagesFlowing();
+    void stalledWindowIsLogged();
 };
 
 namespace {
@@ -190,6 +193,28 @@ void TestSupportLog::unopenableFileLeavesMessagesFlowing()
     qWarning("still shown");
     qInstallMessageHandler(outer);
     QCOMPARE(capturedByPrevious, QStringList{QStringLiteral("still shown")});
+}
+
+void TestSupportLog::stalledWindowIsLogged()
+{
+    TestEnvironment environment(TestEnvironment::WithWindow);
+    AppContext &context = appContext();
+    SupportLog *log = SupportLog::install(environment.dataDir());
+    QVERIFY(log);
+    StallWatchdog *watchdog = startWindowWatchdog(context.window);
+    // The window's thread is held 700 ms at a copy's position, as long file work on it would.
+    context.window->phase = 3;
+    context.window->step = 200;
+    QTest::qWait(300);
+    QThread::msleep(700);
+    const QRegularExpression stall(QStringLiteral(" debug Window blocked for (\\d+) ms at phase 3 step 200\n"));
+    const QString path = environment.dataDir() + QStringLiteral("/qzm.log");
+    QTRY_VERIFY_WITH_TIMEOUT(stall.match(QString::fromUtf8(readAll(path))).hasMatch(), 10000);
+    // Once: the probe that measured the stall is the only one that waited.
+    QCOMPARE(QString::fromUtf8(readAll(path)).count(stall), 1);
+    delete watchdog;
+    log->uninstall();
+    delete log;
 }
 
 QTEST_MAIN(TestSupportLog)

@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +34,11 @@ class TestDownloadEngine : public QObject
 private slots:
     void throttledPauses_data();
     void throttledPauses();
+    void spreadCopyTimeLeft();
+    void closeDuringCopy_data();
+    void closeDuringCopy();
+    void closeDuringDownload_data();
+    void closeDuringDownload();
     void readBackMismatch_data();
     void readBackMismatch();
     void resumedCopyEndsInsideAChunk();
@@ -82,6 +89,21 @@ std::function<QByteArray(const RecordingHttpServer::Request &)> partsResponder(c
     };
 }
 
+// The program offered by server in parts, to be downloaded into folder; it becomes current.
+Resource *offerProgram(const RecordingHttpServer &server, const QByteArray &package, qint64 partSize,
+                       const QString &folder)
+{
+    Resource *program = appContext().programResource;
+    program->file_name = QStringLiteral("Cx_u_230100.tar");
+    program->size = package.size();
+    program->part_size = partSize;
+    program->md5 = md5Hex(package);
+    program->downloadUrl = server.url(QStringLiteral("/downloads/program/p/230100")).toString();
+    program->downloadFile.setFileName(folder + QStringLiteral("/Cx_u_230100.tar"));
+    appContext().downloadManager->current = program;
+    return program;
+}
+
 // Fetches the current resource part after part from position 3/100 (or 3/150 to resume) until
 // the engine leaves the part step; a hold keeps the copy from running.
 void fetchParts(bool resume)
@@ -99,8 +121,18 @@ void fetchParts(bool resume)
     }
 }
 
+// Every question of the window is recorded and answered with its first button (quit) when
+// confirmed, its second otherwise.
+void answerQuestions(DeviceManager *window, bool confirmed, QList<QuestionBox> &asked)
+{
+    window->askQuestion = [&asked, confirmed](const QuestionBox &question) {
+        asked << question;
+        return confirmed ? 0 : 1;
+    };
+}
+
 // A downloaded package in the data directory of a fresh manager, ready to be copied onto a
-// device volume (position 3/200).
+// device volume (position 3/200). A hold keeps the engine where the copy leaves it.
 struct CopyFixture
 {
     explicit CopyFixture(const QString &typeWord, qint64 size)
@@ -127,6 +159,15 @@ struct CopyFixture
         downloads->current = resource;
         window->phase = 3;
         window->step = 200;
+        window->pendingRequest = 1;
+    }
+
+    // Runs the copy (fresh or resumed) and waits until it and its read-back check have ended.
+    void copy(bool resume = false)
+    {
+        resume ? downloads->resumeCopy() : downloads->startCopy();
+        QTRY_VERIFY_WITH_TIMEOUT(!downloads->copyRunning(), 20000);
+        QCOMPARE(window->pendingRequest, 1);
     }
 
     QString devicePath() const
@@ -179,13 +220,168 @@ void TestDownloadEngine::throttledPauses()
         taken << ms;
         now += ms;
     };
-    fixture.downloads->startCopy();
+    fixture.copy();
 
     QCOMPARE(taken, pauses);
     QCOMPARE(fixture.window->step, 900);
     QFile copied(fixture.devicePath());
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), fixture.bytes);
+}
+
+void TestDownloadEngine::spreadCopyTimeLeft()
+{
+    // Ten chunks of a slow card's copy that starts a minute after the detection: it ends with
+    // the fifteen minutes, so 14 minutes in all, whatever pace the first chunks had.
+    CopyFixture fixture(QStringLiteral("program"), 2000000);
+    appContext().device->sdCardSlow = true;
+    std::atomic<qint64> now { 0 };
+    std::atomic<int> pauses { 0 };
+    QSemaphore paused;
+    QSemaphore resume;
+    fixture.downloads->copyElapsedMs = [&now] { return now += 100; };
+    fixture.downloads->detectionElapsedMs = [&now] { return 60000 + now; };
+    fixture.downloads->copyPause = [&](int ms) {
+        now += ms;
+        // The sixth chunk is on the card and shown: the copy waits while the window is read.
+        if (++pauses == 6) {
+            paused.release();
+            resume.acquire();
+        }
+    };
+    fixture.downloads->startCopy();
+    QVERIFY(paused.tryAcquire(1, 20000));
+
+    // 7.1 s spent (five pauses of 1.3 s and six chunks of 0.1 s) for 60 %: the pace alone
+    // would say 4 s left, where the pauses to come make 13 min 52.9 s.
+    WindowDriver driver(fixture.window);
+    QTRY_COMPARE(driver.text(QStringLiteral("transfert_tempsPasse")), QStringLiteral("0h 00m 07s"));
+    QCOMPARE(driver.text(QStringLiteral("transfert_tempsEstime")), QStringLiteral("0h 14m 00s"));
+    QCOMPARE(driver.text(QStringLiteral("transfert_tempsRestant")), QStringLiteral("0h 13m 52s"));
+    resume.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.downloads->copyRunning(), 20000);
+    QCOMPARE(fixture.window->step, 900);
+}
+
+void TestDownloadEngine::closeDuringCopy_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("owner quits") << true;
+    QTest::newRow("owner carries on") << false;
+}
+
+void TestDownloadEngine::closeDuringCopy()
+{
+    QFETCH(bool, confirmed);
+
+    // A slow card's copy pauses 1.3 s after each of its first chunks: it is under way when
+    // the window is closed.
+    CopyFixture fixture(QStringLiteral("program"), 2000000);
+    appContext().device->sdCardSlow = true;
+    std::atomic<qint64> sinceDetection { 60000 };
+    fixture.downloads->detectionElapsedMs = [&sinceDetection] { return sinceDetection.load(); };
+    QList<QuestionBox> asked;
+    answerQuestions(fixture.window, confirmed, asked);
+    fixture.downloads->startCopy();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fixture.devicePath()).size() > 0, 20000);
+    QVERIFY(fixture.downloads->copyRunning());
+
+    QCOMPARE(fixture.window->close(), confirmed);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Fermeture de QuorvelZuManager"));
+    QCOMPARE(asked.first().text,
+             utf8("La copie de la mise à jour sur l'appareil est en cours.\n"
+                  "Si vous quittez maintenant, elle reprendra au prochain lancement du manager.\n\n"
+                  "Voulez-vous vraiment quitter ?"));
+    QCOMPARE(asked.first().buttons.size(), 2);
+    if (confirmed) {
+        // Stopped at once, as after a failed write: the bytes on the card are the package's
+        // first bytes, and a resumed copy completes them.
+        QVERIFY(!fixture.downloads->copyRunning());
+        QCOMPARE(fixture.window->step, 901);
+        QCOMPARE(fixture.window->pendingRequest, 1);
+        const QByteArray written = fixture.volume.readFile(QStringLiteral("Cx_u_230100.tar"));
+        QVERIFY(written.size() < fixture.bytes.size());
+        QCOMPARE(written, fixture.bytes.left(written.size()));
+        appContext().device->sdCardSlow = false;
+        fixture.copy(true);
+    } else {
+        // The copy goes on; past the fifteen minutes it pauses no more.
+        QVERIFY(fixture.downloads->copyRunning());
+        sinceDetection = 900000;
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.downloads->copyRunning(), 20000);
+    }
+    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(fixture.volume.readFile(QStringLiteral("Cx_u_230100.tar")), fixture.bytes);
+}
+
+void TestDownloadEngine::closeDuringDownload_data()
+{
+    closeDuringCopy_data();
+}
+
+void TestDownloadEngine::closeDuringDownload()
+{
+    QFETCH(bool, confirmed);
+
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    DeviceManager *window = context.window;
+    DownloadManager *downloads = context.downloadManager;
+    RecordingHttpServer server;
+    QVERIFY(server.start());
+    const qint64 partSize = 100000;
+    const QByteArray package = randomBytes(int(3 * partSize));
+    server.responder = partsResponder(package, partSize);
+    server.behaviour = RecordingHttpServer::Hold;
+    Resource *program = offerProgram(server, package, partSize, context.dataDir);
+    QList<QuestionBox> asked;
+    answerQuestions(window, confirmed, asked);
+
+    // The first part arrives; the second is asked for and still on its way when the window closes.
+    window->phase = 3;
+    window->step = 100;
+    window->pendingRequest = 1;
+    downloads->startDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 20000);
+    server.answerHeld(0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+    QCOMPARE(window->step, 160);
+    downloads->nextPart();
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 2, 20000);
+    QVERIFY(downloads->downloadRunning());
+
+    QCOMPARE(window->close(), confirmed);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text,
+             utf8("Le téléchargement de la mise à jour est en cours.\n"
+                  "Si vous quittez maintenant, elle reprendra au prochain lancement du manager.\n\n"
+                  "Voulez-vous vraiment quitter ?"));
+    if (confirmed) {
+        // The whole part stays, and the next start asks for the rest only.
+        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        QVERIFY(!downloads->downloadRunning());
+        QCOMPARE(window->step, 901);
+        QCOMPARE(QFileInfo(program->downloadFile.fileName()).size(), partSize);
+        QCOMPARE(program->updateState, int(DownloadIncomplete));
+        server.behaviour = RecordingHttpServer::Answer;
+        const int before = int(server.requests.size());
+        fetchParts(true);
+        QVERIFY(server.requests.at(before).requestLine.contains("/part01 "));
+    } else {
+        QVERIFY(downloads->downloadRunning());
+        server.answerHeld(1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        server.behaviour = RecordingHttpServer::Answer;
+        while (window->step == 160) {
+            downloads->nextPart();
+            QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        }
+    }
+    QCOMPARE(window->step, 200);
+    QFile saved(program->downloadFile.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == package);
 }
 
 void TestDownloadEngine::readBackMismatch_data()
@@ -217,16 +413,18 @@ void TestDownloadEngine::readBackMismatch()
     CopyFixture fixture(QStringLiteral("program"), 450000);
     fixture.downloads->retryMode = 2;
     if (deviceAtFault) {
-        // Once the first chunk is written, the card changes it.
-        QTimer::singleShot(0, [&fixture] {
+        // Once the first chunk is written (its progress is shown), the card changes it.
+        auto *bar = fixture.window->findChild<QProgressBar *>(QStringLiteral("pb_telechargement"));
+        QVERIFY(bar);
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [&fixture](int percent) {
             QFile written(fixture.devicePath());
-            if (written.open(QIODevice::ReadWrite))
+            if (percent > 0 && written.open(QIODevice::ReadWrite))
                 written.write("XXXX");
         });
     } else {
         fixture.resource->md5 = md5Hex("another package");
     }
-    fixture.downloads->startCopy();
+    fixture.copy();
 
     QCOMPARE(fixture.window->step, 901);
     // Nothing is left that could pass for the package.
@@ -242,7 +440,7 @@ void TestDownloadEngine::resumedCopyEndsInsideAChunk()
     // A write cut short by a removed card: not a whole number of chunks.
     fixture.volume.withFile(QStringLiteral("maps/FR-1300-p.stm"), fixture.bytes.left(333333));
     fixture.window->step = 250;
-    fixture.downloads->resumeCopy();
+    fixture.copy(true);
 
     QCOMPARE(fixture.window->step, 900);
     QCOMPARE(fixture.downloads->copiedBytes, qint64(1000000));
@@ -256,7 +454,7 @@ void TestDownloadEngine::mapFolderLeadingOutside()
     // "maps" is a link to a folder beside the volume.
     const QString outside = fixture.environment.makeFolder(QStringLiteral("outside"));
     QVERIFY(QFile::link(outside, fixture.volume.path(QStringLiteral("maps"))));
-    fixture.downloads->startCopy();
+    fixture.copy();
 
     QCOMPARE(fixture.window->step, 901);
     QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList());
@@ -292,7 +490,7 @@ void TestDownloadEngine::unreadableDownloadFile()
     if (fault == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(download));
     fixture.downloads->retryMode = 2;
-    resume ? fixture.downloads->resumeCopy() : fixture.downloads->startCopy();
+    fixture.copy(resume);
 
     // Never a finished copy: the download is made again with "Continuer", and the device keeps
     // the package it has.
@@ -335,7 +533,7 @@ void TestDownloadEngine::replacedPackageMakesRoom()
     fixture.resource->installedFile.setFileName(fixture.volume.path(installedPath));
     if (resume)
         fixture.window->step = 250;
-    resume ? fixture.downloads->resumeCopy() : fixture.downloads->startCopy();
+    fixture.copy(resume);
 
     QCOMPARE(fixture.window->step, 900);
     QCOMPARE(QFile(fixture.devicePath()).size(), qint64(1000000));
@@ -588,14 +786,7 @@ void TestDownloadEngine::partNotWrittenIsTakenBack()
     const qint64 partSize = 1000000;
     const QByteArray package = randomBytes(int(3 * partSize));
     server.responder = partsResponder(package, partSize);
-    Resource *program = context.programResource;
-    program->file_name = QStringLiteral("Cx_u_230100.tar");
-    program->size = package.size();
-    program->part_size = partSize;
-    program->md5 = md5Hex(package);
-    program->downloadUrl = server.url(QStringLiteral("/downloads/program/p/230100")).toString();
-    program->downloadFile.setFileName(disk.path() + QStringLiteral("/Cx_u_230100.tar"));
-    context.downloadManager->current = program;
+    Resource *program = offerProgram(server, package, partSize, disk.path());
     fetchParts(false);
     QCOMPARE(window->step, 901);
     QVERIFY(WindowDriver(window).text(QStringLiteral("l_messages"))

@@ -74,6 +74,38 @@ If needed, disable your antivirus
 <context>
     <name>DeviceManager</name>
     <message>
+        <source>Fermeture de QuorvelZuManager</source>
+        <translation>Closing QuorvelZuManager</translation>
+    </message>
+    <message>
+        <source>La copie de la mise à jour sur l&apos;appareil est en cours.
+</source>
+        <translation>The update is being copied onto the device.
+</translation>
+    </message>
+    <message>
+        <source>Le téléchargement de la mise à jour est en cours.
+</source>
+        <translation>The update is being downloaded.
+</translation>
+    </message>
+    <message>
+        <source>Si vous quittez maintenant, elle reprendra au prochain lancement du manager.
+
+Voulez-vous vraiment quitter ?</source>
+        <translation>If you quit now, it will resume the next time the manager starts.
+
+Do you really want to quit?</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Continuer la mise à jour</source>
+        <translation>Continue the update</translation>
+    </message>
+    <message>
         <source>QuorvelZuManager</source>
         <translation>QuorvelZuManager</translation>
     </message>
