@@ -84,7 +84,7 @@ void DeviceManager::closeEvent(QCloseEvent *event)
         + tr("Si vous quittez maintenant, elle reprendra au prochain lancement du manager.\n\n"
              "Voulez-vous vraiment quitter ?");
     question.buttons = { { tr("Quitter"), QString(), false }, { tr("Continuer la mise à jour"), QString(), true } };
-    if (askQuestion(question) != 0) {
+    if (ask(question) != 0) {
         event->ignore();
         return;
     }
