@@ -1,7 +1,10 @@
 #include "app/onemanager.h"
 
+#include <QFileInfo>
+
 OneManager::OneManager(const QString &dataDir)
-    : m_lock(std::make_unique<QLockFile>(dataDir + QLatin1Char('/') + fileName()))
+    : m_folder(dataDir)
+    , m_lock(std::make_unique<QLockFile>(dataDir + QLatin1Char('/') + fileName()))
 {
     // Never taken over for its age: a manager may run for days. A lock whose process is gone
     // (or is another program now) is stale whatever its age, and QLockFile removes it.
@@ -12,7 +15,11 @@ OneManager::Outcome OneManager::acquire()
 {
     if (m_lock->tryLock(0))
         return Acquired;
-    return m_lock->error() == QLockFile::LockFailedError ? HeldByAnother : Unavailable;
+    // In a folder that cannot be written, the lock of a manager that is gone cannot be taken
+    // over; nor can any manager write there, so none is stopped.
+    if (m_lock->error() != QLockFile::LockFailedError || !QFileInfo(m_folder).isWritable())
+        return Unavailable;
+    return HeldByAnother;
 }
 
 void OneManager::release()

@@ -29,5 +29,6 @@ public:
     static QString alreadyRunningText();
 
 private:
+    QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
 };
