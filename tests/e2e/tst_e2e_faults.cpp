@@ -499,7 +499,10 @@ void TestE2eFaults::killedWhileThePoiFileIsRewritten()
         // next visit, and the POIs are still whole.
         if (files != laidOut) {
             QVERIFY2(visitAgain(root), qPrintable(where));
-            QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name), laidOut);
+            // The kept generation "poi.bkp.1" is no stray file.
+            QStringList after = QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            after.removeOne(QStringLiteral("poi.bkp.1"));
+            QCOMPARE(after, laidOut);
             QVERIFY2(UpdateBench::readFile(poiPath) == poi && UpdateBench::readFile(backupPath) == backup,
                      qPrintable(where));
         }
