@@ -83,16 +83,16 @@ void Resource::computeUpdateState(int build)
 
     // A package whose name could leave its folder, lacks the device's form or names one of our
     // own files is never looked for, written or deleted.
-    if (!file_name.isEmpty() && !hasAcceptedFileName())
-        qDebug("%s package name refused: %s: %s", qPrintable(name), qPrintable(file_name),
-            qPrintable(fileNameRefusal()));
+    const QString refusal = file_name.isEmpty() ? QString() : fileNameRefusal();
+    if (!refusal.isEmpty())
+        qDebug("%s package name refused: %s: %s", qPrintable(name), qPrintable(file_name), qPrintable(refusal));
     // Known before anything is fetched or deleted: a package the volume cannot hold.
     const qint64 largestFile = context.os ? context.os->largestFileSize() : -1;
     tooLargeForVolume = haveVolume && largestFile >= 0 && size > largestFile;
     if (tooLargeForVolume)
         qDebug("%s package of %lld bytes is larger than the volume's file system holds (%s)", qPrintable(name),
                size, context.os->fileSystemType.constData());
-    if (!haveVolume || (!file_name.isEmpty() && !hasAcceptedFileName()) || tooLargeForVolume) {
+    if (!haveVolume || !refusal.isEmpty() || tooLargeForVolume) {
         deviceFile.setFileName(QString());
         downloadFile.setFileName(QString());
         downloadedBytes = 0;
