@@ -1,15 +1,17 @@
 #include "app/appcontext.h"
 
+#include "app/account.h"
+#include "app/messagesmanager.h"
 #include "app/servicesettings.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
+#include "device/fixedrootsplatform.h"
 #include "device/os.h"
 #include "device/poisadmin.h"
-#include "device/fixedrootsplatform.h"
 #include "download/downloadmanager.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 
 // The pictures and icons are compiled into this static library: register them once.
 static void registerResources()
@@ -28,6 +30,8 @@ void createCoreObjects()
     AppContext &context = appContext();
     if (!context.settings)
         context.settings = new ServiceSettings;
+    context.workflow = new Workflow;
+    context.account = new Account;
     context.messages = new MessagesManager;
     context.programResource = new Resource(QStringLiteral("program"));
     context.geoMapResource = new Resource(QStringLiteral("geo_map"));
@@ -62,6 +66,8 @@ void destroyLongLivedObjects()
     delete context.geoMapResource;
     delete context.programResource;
     delete context.messages;
+    delete context.account;
+    delete context.workflow;
     delete context.settings;
     const QString dataDir = context.dataDir;
     context = AppContext();

@@ -12,6 +12,8 @@ class AdminServer;
 class DeviceManager;
 class ServiceSettings;
 class OneManager;
+class Workflow;
+struct Account;
 
 // The process-wide record of the long-lived objects. Start-up fills it once;
 // every object reaches the others through it.
@@ -27,6 +29,10 @@ struct AppContext
     // Set when the detected volume holds a POI file; cleared by resetControls and after a transfer.
     bool poiFileHasEntries = false;
 
+    // Where the workflow stands, the owner's account and the last message: below the window,
+    // which observes them.
+    Workflow *workflow = nullptr;
+    Account *account = nullptr;
     MessagesManager *messages = nullptr;
     Os *os = nullptr;
     DownloadManager *downloadManager = nullptr;
@@ -37,6 +43,9 @@ struct AppContext
     ServiceSettings *settings = nullptr;
     // The lock of the data folder held by this manager (none in tests that build the objects).
     OneManager *oneManager = nullptr;
+
+    // The running manager's build (the build system's; tests play other builds).
+    int managerBuild = QZM_MANAGER_BUILD;
 };
 
 AppContext &appContext();

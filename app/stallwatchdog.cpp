@@ -1,7 +1,7 @@
 #include "app/stallwatchdog.h"
 
 #include "app/appcontext.h"
-#include "ui/devicemanager.h"
+#include "app/workflow.h"
 
 #include <QMetaObject>
 
@@ -62,9 +62,9 @@ StallWatchdog *startWindowWatchdog(QObject *parent)
 {
     auto *watchdog = new StallWatchdog(100, 500, parent);
     watchdog->onStall = [](qint64 ms) {
-        const DeviceManager *window = appContext().window;
-        qDebug("Window blocked for %lld ms at phase %d step %d", static_cast<long long>(ms), window ? window->phase : 0,
-               window ? window->step : 0);
+        const Workflow *workflow = appContext().workflow;
+        qDebug("Window blocked for %lld ms at phase %d step %d", static_cast<long long>(ms), workflow ? workflow->phase : 0,
+               workflow ? workflow->step : 0);
     };
     return watchdog;
 }

@@ -37,8 +37,10 @@ QStringList knownSecrets()
     QStringList secrets;
     if (context.settings)
         secrets << context.settings->serviceCredential;
+    if (context.account)
+        secrets << context.account->accountPassword;
     if (const DeviceManager *window = context.window) {
-        secrets << window->accountPassword << window->accountSignature();
+        secrets << window->accountSignature();
         // What the owner types before it is sent.
         if (const auto *edit = window->findChild<QLineEdit *>(QStringLiteral("edit_password")))
             secrets << edit->text();
@@ -135,8 +137,7 @@ int runManager(int argc, char **argv, const std::function<void(const QString &)>
 
     // Where the window froze goes to the support log.
     startWindowWatchdog(&application);
-    window->phase = 1;
-    window->step = 0;
+    context.workflow->moveTo(1, 0);
     window->runEngine();
     return application.exec();
 }

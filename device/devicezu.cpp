@@ -1,10 +1,10 @@
 #include "device/devicezu.h"
 
 #include "app/appcontext.h"
+#include "app/workflow.h"
 #include "device/devicelines.h"
 #include "device/poisadmin.h"
 #include "download/resource.h"
-#include "ui/devicemanager.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -71,13 +71,12 @@ bool DeviceZu::identityUsable() const
     return build > 15599 && (!iccid.isEmpty() || !imei.isEmpty());
 }
 
-void DeviceZu::checkIdentity()
+bool DeviceZu::checkIdentity()
 {
     const bool usable = identityUsable();
     if (!usable)
         status = QStringLiteral("#");
-    if (DeviceManager *window = appContext().window)
-        window->step = usable ? 200 : 211;
+    return usable;
 }
 
 QList<QByteArray> DeviceZu::identityEntries(const QString &path)
@@ -110,8 +109,8 @@ void DeviceZu::reset()
         context.programResource->resetResource();
     if (context.geoMapResource)
         context.geoMapResource->resetResource();
-    if (context.window)
-        context.window->pendingUpdates = 0;
+    if (context.workflow)
+        context.workflow->pendingUpdates = 0;
     if (context.poisAdmin)
         context.poisAdmin->clear();
 }

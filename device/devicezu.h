@@ -20,8 +20,8 @@ public:
     // The first-line entries ("KEY=value") of the identity file at path, without changing any
     // record; empty when it cannot be read.
     static QList<QByteArray> identityEntries(const QString &path);
-    // Sets the workflow step to 200 (identified) or 211 with status "#".
-    void checkIdentity();
+    // True when the device is identified; otherwise its status becomes "#".
+    bool checkIdentity();
     // The rule of checkIdentity: ICCID and IMEI both known, or one of them on a build above 15599.
     bool identityUsable() const;
     void reset();

@@ -2,7 +2,6 @@
 #include "device/os.h"
 
 #include "app/appcontext.h"
-#include "ui/devicemanager.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,7 +16,7 @@ void Os::readSettings(const QString &executablePath)
 {
     const AppContext &context = appContext();
     QSettings settings(context.dataDir + QStringLiteral("/qzm.ini"), QSettings::IniFormat);
-    const int managerBuild = context.window ? context.window->managerBuild : 96;
+    const int managerBuild = context.managerBuild;
     const QFileInfo executable(executablePath);
 
     if (settings.contains(QStringLiteral("last_build"))) {

@@ -3,12 +3,12 @@
 #include "download/downloadmanager.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "app/servicesettings.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "download/document.h"
 #include "download/resource.h"
-#include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,21 +19,21 @@
 
 namespace {
 
-DeviceManager *window()
+Workflow *workflow()
 {
-    return appContext().window;
+    return appContext().workflow;
 }
 
 void showMessage(const QString &text)
 {
-    if (DeviceManager *w = window())
-        w->displayMessage(text, 0, false, false);
+    if (Workflow *w = workflow())
+        emit w->messageShown(text, 0, false, false);
 }
 
 void setProgress(double percent)
 {
-    if (DeviceManager *w = window())
-        w->setProgressValue(int(percent));
+    if (Workflow *w = workflow())
+        emit w->progressChanged(int(percent));
 }
 
 bool isWebUrl(const QUrl &url)
@@ -95,16 +95,14 @@ qint64 DownloadManager::partLength(int index) const
 
 void DownloadManager::setStep(int newStep)
 {
-    if (DeviceManager *w = window())
+    if (Workflow *w = workflow())
         w->step = newStep;
 }
 
 void DownloadManager::setPosition(int newPhase, int newStep)
 {
-    if (DeviceManager *w = window()) {
-        w->phase = newPhase;
-        w->step = newStep;
-    }
+    if (Workflow *w = workflow())
+        w->moveTo(newPhase, newStep);
 }
 
 // ---- Chooser ----
@@ -131,8 +129,8 @@ void DownloadManager::selectNextResource()
         if (state != OnDevice && !canFetch(candidate)) {
             // No usable descriptor (no file name, no size): nothing can be fetched, and the
             // directory of the download host or an empty address is never asked for.
-            if (DeviceManager *w = window())
-                w->showResourceUnavailable(candidate->name);
+            if (Workflow *w = workflow())
+                emit w->resourceUnavailable(candidate->name);
             continue;
         }
         if (state != OnDevice)
@@ -181,8 +179,8 @@ void DownloadManager::startDownload()
     partIndex = 0;
     partCount = 0;
     if (!canFetch(current)) {
-        if (DeviceManager *w = window())
-            w->showResourceUnavailable(current ? current->name : QString());
+        if (Workflow *w = workflow())
+            emit w->resourceUnavailable(current ? current->name : QString());
         setPosition(6, 0);
         return;
     }
@@ -204,8 +202,8 @@ void DownloadManager::startDownload()
     receivedBytes = 0;
     rateStartBytes = 0;
     timer.restart();
-    if (DeviceManager *w = window())
-        ++w->pendingRequest;
+    if (Workflow *w = workflow())
+        w->requestStarted();
     requestPart();
 }
 
@@ -258,8 +256,8 @@ void DownloadManager::resumeDownload()
     m_hashCoversFile = !earlier.exists() || (earlier.open(QIODevice::ReadOnly) && m_downloadHash.addData(&earlier));
     receivedBytes = current->downloadedBytes;
     rateStartBytes = current->downloadedBytes;
-    if (DeviceManager *w = window())
-        ++w->pendingRequest;
+    if (Workflow *w = workflow())
+        w->requestStarted();
     timer.restart();
     requestPart();
 }
@@ -268,8 +266,8 @@ void DownloadManager::nextPart()
 {
     partIndex = int(current->downloadedBytes / current->part_size);
     if (partIndex < partCount) {
-        if (DeviceManager *w = window())
-            ++w->pendingRequest;
+        if (Workflow *w = workflow())
+            w->requestStarted();
         showMessage(QStringLiteral("r1004"));
         requestPart();
         return;
@@ -284,8 +282,8 @@ void DownloadManager::nextPart()
 
 void DownloadManager::requestPart()
 {
-    if (DeviceManager *w = window())
-        w->clearTransferLabels();
+    if (Workflow *w = workflow())
+        emit w->transferLabelsCleared();
     QString address = current->downloadUrl;
     if (partMode) {
         address += QStringLiteral("/part%1").arg(partIndex, 2, 10, QLatin1Char('0'));
@@ -393,8 +391,8 @@ void DownloadManager::readReply()
         if (!progressDue(percent))
             return;
         setProgress(percent);
-        if (percent > 2.0 && receivedBytes > rateStartBytes && window())
-            window()->showTransferProgress(QString(), total, 0, float(percent), timer.elapsed());
+        if (percent > 2.0 && receivedBytes > rateStartBytes && workflow())
+            emit workflow()->transferProgressed(QString(), total, 0, float(percent), timer.elapsed());
         return;
     }
     const qint64 size = current->size;
@@ -408,8 +406,8 @@ void DownloadManager::readReply()
     if (!progressDue(percent))
         return;
     setProgress(percent);
-    if (percent > 2.0 && receivedBytes > rateStartBytes && size > 0 && window())
-        window()->showTransferProgress(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
+    if (percent > 2.0 && receivedBytes > rateStartBytes && size > 0 && workflow())
+        emit workflow()->transferProgressed(QString(), size, float(double(rateStartBytes) * 100.0 / double(size)),
                                        float(percent), timer.elapsed());
 }
 
@@ -515,7 +513,7 @@ void DownloadManager::finishResource(QNetworkReply *finished)
         QTimer::singleShot(5, this, [this, finished] { finishResource(finished); });
         return;
     }
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     QFile &file = current->downloadFile;
     const QString failure = failureOf(finished);
     QString text;
@@ -572,7 +570,7 @@ void DownloadManager::finishResource(QNetworkReply *finished)
 
     if (next == 200) {
         if (w)
-            w->hideTransferLabels();
+            emit w->transferLabelsHidden();
         file.close();
         waitForPartWork();
         const bool intact = !verifyPackages
@@ -587,12 +585,12 @@ void DownloadManager::finishResource(QNetworkReply *finished)
     if (next == 901) {
         showMessage(text);
         if (w)
-            w->hideTransferLabels();
+            emit w->transferLabelsHidden();
         current->setUpdateState(DownloadIncomplete);
     }
     setStep(next);
     if (w)
-        w->pendingRequestDone();
+        w->requestDone();
 }
 
 // ---- Preparation file of the two-step update ----
@@ -612,13 +610,13 @@ void DownloadManager::downloadAppStop()
             failTransfer(QStringLiteral("The server sent more than %1 bytes").arg(m_limitBytes));
     });
     setStep(11);
-    if (DeviceManager *w = window())
-        ++w->pendingRequest;
+    if (Workflow *w = workflow())
+        w->requestStarted();
 }
 
 void DownloadManager::finishAppStop(QNetworkReply *finished)
 {
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     const QString failure = failureOf(finished);
     QString text;
     if (failure.isEmpty()) {
@@ -629,7 +627,7 @@ void DownloadManager::finishAppStop(QNetworkReply *finished)
         out.close();
         if (written) {
             if (w)
-                w->pendingRequestDone();
+                w->requestDone();
             return;
         }
         text = tr("Impossible d'accéder à l'appareil veuillez recommencer toute l'opération");
@@ -642,10 +640,9 @@ void DownloadManager::finishAppStop(QNetworkReply *finished)
     if (!w)
         return;
     // The hold is released and the owner starts again from a new detection.
-    w->phase = 6;
-    w->step = 0;
-    w->pendingRequestDone();
-    w->askForRedetection();
+    w->moveTo(6, 0);
+    w->requestDone();
+    emit w->redetectionAsked();
 }
 
 // ---- Certificate document ----
@@ -669,7 +666,7 @@ void DownloadManager::startDocumentDownload()
 {
     if (!document)
         return;
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     partMode = false;
     QDir::setCurrent(downloadDir);
 
@@ -699,8 +696,8 @@ void DownloadManager::startDocumentDownload()
     rateStartBytes = 0;
     timer.restart();
     if (w) {
-        w->showTransferProgress(tr("Téléchargement du document en cours"), document->expectedSize, 0, 0, 0);
-        w->clearTransferLabels();
+        emit w->transferProgressed(tr("Téléchargement du document en cours"), document->expectedSize, 0, 0, 0);
+        emit w->transferLabelsCleared();
     }
     m_kind = DocumentRequest;
     m_expectedBytes = -1;
@@ -709,7 +706,7 @@ void DownloadManager::startDocumentDownload()
     connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::readReply);
     setProgress(0);
     if (w)
-        ++w->pendingRequest;
+        w->requestStarted();
 }
 
 void DownloadManager::finishDocument(QNetworkReply *finished)
@@ -724,6 +721,6 @@ void DownloadManager::finishDocument(QNetworkReply *finished)
     }
     document->file.close();
     setPosition(document->returnPhase, succeeded ? 190 : 210);
-    if (DeviceManager *w = window())
-        w->pendingRequestDone();
+    if (Workflow *w = workflow())
+        w->requestDone();
 }

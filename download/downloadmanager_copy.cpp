@@ -2,12 +2,12 @@
 #include "download/downloadmanager.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "device/os.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,15 +23,15 @@
 
 namespace {
 
-DeviceManager *window()
+Workflow *workflow()
 {
-    return appContext().window;
+    return appContext().workflow;
 }
 
 void showMessage(const QString &text, int kind = 0)
 {
-    if (DeviceManager *w = window())
-        w->displayMessage(text, kind, false, false);
+    if (Workflow *w = workflow())
+        emit w->messageShown(text, kind, false, false);
 }
 
 bool isInside(const QString &path, const QString &root)
@@ -129,7 +129,7 @@ void DownloadManager::showCopySpaceError(bool resuming)
 void DownloadManager::startCopy()
 {
     const AppContext &context = appContext();
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     if (!bindDeviceFileInVolume()) {
         failCopyWrite();
         return;
@@ -151,8 +151,8 @@ void DownloadManager::startCopy()
         return;
     }
     if (w) {
-        w->displayMessage(QString(), 0, false, false);
-        w->displayAlert(0, 3, true, false);
+        emit w->messageShown(QString(), 0, false, false);
+        emit w->alertShown(0, 3, true, false);
     }
     copiedBytes = 0;
     rateStartBytes = 0;
@@ -162,7 +162,7 @@ void DownloadManager::startCopy()
 void DownloadManager::resumeCopy()
 {
     const AppContext &context = appContext();
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     // A throttled copy always starts again from the beginning.
     if (context.device->sdCardSlow && current == context.programResource) {
         startCopy();
@@ -193,8 +193,8 @@ void DownloadManager::resumeCopy()
         return;
     }
     if (w) {
-        w->displayMessage(QString(), 0, false, false);
-        w->displayAlert(0, 3, true, false);
+        emit w->messageShown(QString(), 0, false, false);
+        emit w->alertShown(0, 3, true, false);
     }
     // The copy continues exactly after the bytes already on the device, whole chunks or not.
     copiedBytes = present;
@@ -205,7 +205,7 @@ void DownloadManager::resumeCopy()
 void DownloadManager::copyToDevice(QIODevice::OpenMode mode, const QFileInfoList &replaced)
 {
     const AppContext &context = appContext();
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     current->installedFile.close();
     current->deviceFile.close();
     QFile &source = current->downloadFile;
@@ -215,8 +215,8 @@ void DownloadManager::copyToDevice(QIODevice::OpenMode mode, const QFileInfoList
         return;
     }
     if (w) {
-        w->clearTransferLabels();
-        w->setProgressValue(0);
+        emit w->transferLabelsCleared();
+        emit w->progressChanged(0);
     }
     timer.restart();
     m_detectionClock = w ? w->detectionClock : QElapsedTimer();
@@ -234,7 +234,7 @@ void DownloadManager::copyToDevice(QIODevice::OpenMode mode, const QFileInfoList
     job.mode = mode;
     job.replaced = replaced;
     if (w)
-        ++w->pendingRequest;
+        w->requestStarted();
     m_copyWork.start<CopyResult>(
         this, [this, job] { return runCopy(job); }, [this](CopyResult result) { finishCopy(result); });
 }
@@ -252,7 +252,7 @@ void DownloadManager::stopForClosing()
         current->downloadFile.close();
         setStep(901);
         // The hold is released without moving the workflow: the manager is closing.
-        if (DeviceManager *w = window())
+        if (Workflow *w = workflow())
             --w->pendingRequest;
     }
     if (downloadRunning())
@@ -263,12 +263,12 @@ void DownloadManager::stopForClosing()
 
 void DownloadManager::showCopyProgress(const CopyProgress &progress)
 {
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     if (!w || !m_copyWork.isRunning())
         return;
-    w->setProgressValue(int(progress.percent));
+    emit w->progressChanged(int(progress.percent));
     if (progress.figures)
-        w->showTransferProgress(QString(), progress.size, progress.startPercent, progress.percent,
+        emit w->transferProgressed(QString(), progress.size, progress.startPercent, progress.percent,
                                 progress.elapsedMs, progress.remainingMs);
 }
 
@@ -414,8 +414,8 @@ void DownloadManager::finishCopy(const CopyResult &result)
         setStep(900);
         break;
     }
-    if (DeviceManager *w = window())
-        w->pendingRequestDone();
+    if (Workflow *w = workflow())
+        w->requestDone();
 }
 
 void DownloadManager::finishReadBack(int checked)
@@ -436,8 +436,8 @@ void DownloadManager::finishReadBack(int checked)
             setStep(901);
         }
     }
-    if (DeviceManager *w = window())
-        w->pendingRequestDone();
+    if (Workflow *w = workflow())
+        w->requestDone();
 }
 
 bool DownloadManager::writeOut(int handle, qint64 offset, qint64 length)
@@ -503,11 +503,11 @@ void DownloadManager::failCopyWrite()
 void DownloadManager::finishUpdate()
 {
     const AppContext &context = appContext();
-    DeviceManager *w = window();
+    Workflow *w = workflow();
     DeviceZu *device = context.device;
     Resource *program = context.programResource;
     if (w)
-        w->hideTransferLabels();
+        emit w->transferLabelsHidden();
     retryMode = 0;
     bool eject = false;
 
@@ -522,7 +522,7 @@ void DownloadManager::finishUpdate()
         QString text = QStringLiteral("");
         if (device->status == QLatin1String("#")) {
             if (w)
-                w->askForRedetection();
+                emit w->redetectionAsked();
             text = tr("Le chargement du nouveau programme est achevé et votre appareil est conforme.\n")
                 + tr("Ejectez et déconnectez l'appareil sans l'éteindre\n")
                 + tr("Patientez jusqu'à ce que le programme se réinitialise.\n")
@@ -540,7 +540,7 @@ void DownloadManager::finishUpdate()
                 break;
             case 1:
                 if (w)
-                    w->askForRedetection();
+                    emit w->redetectionAsked();
                 text = tr("Le chargement du nouveau programme est achevé.\n") + reset + QLatin1Char('\n')
                     + tr("Reconnectez alors l'apareil pour contrôler la mise a jour et obtenir\n")
                     + tr("un certificat si nécessaire.\n");
@@ -588,9 +588,9 @@ void DownloadManager::finishUpdate()
     }
 
     if (eject && w)
-        w->displayAlert(1, 3, true, false);
+        emit w->alertShown(1, 3, true, false);
     current->installedBuild = current->build_number;
     current->setUpdateState(OnDevice);
     if (w)
-        w->refreshResourceStatus(current->name);
+        emit w->resourceStatusChanged(current->name);
 }

@@ -3,21 +3,16 @@
 #include "download/resource.h"
 
 #include "app/appcontext.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "device/os.h"
 #include "download/downloadmanager.h"
+#include "download/updatedecision.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
 
 #include <QFileInfo>
 
 namespace {
-
-void countPendingUpdate()
-{
-    if (DeviceManager *window = appContext().window)
-        ++window->pendingUpdates;
-}
 
 QString downloadDirectory()
 {
@@ -113,62 +108,32 @@ void Resource::computeUpdateState(int build)
         downloadFile.setFileName(QStringLiteral("%1/%2").arg(downloadDirectory(), file_name));
     }
     const QFileInfo downloaded(downloadFile.fileName());
-    downloadedBytes = downloaded.isFile() ? downloaded.size() : 0;
-    updateState = UpToDate;
-
-    const bool isProgram = name == QLatin1String("program");
     const QFileInfo onDevice(deviceFile.fileName());
+    downloadedBytes = downloaded.isFile() ? downloaded.size() : 0;
 
-    if (installedBuild <= 0 || (isProgram && (deviceProgramBuild <= 1258 || deviceProgramBuild == 191892))) {
-        if (onDevice.isFile() && onDevice.size() == size) {
-            updateState = OnDevice;
-        } else {
-            updateState = UpdateMandatory;
-            countPendingUpdate();
-        }
-    } else if (installedBuild != build_number) {
-        if (!isProgram)
-            updateState = deviceProgramBuild == 1259 ? WaitingForProgram : UpdateAvailable;
-        else if (installedBuild < build_number)
-            updateState = UpdateAvailable;
-    }
+    UpdateFacts facts;
+    facts.isProgram = name == QLatin1String("program");
+    facts.installedBuild = installedBuild;
+    facts.deviceProgramBuild = deviceProgramBuild;
+    facts.offeredBuild = build_number;
+    facts.size = size;
+    facts.deviceFileSize = onDevice.isFile() ? onDevice.size() : -1;
+    facts.downloadedBytes = downloaded.isFile() ? downloaded.size() : -1;
+    // The digest of a whole download not yet on the device was taken aside by the detection.
+    facts.downloadIntact = !onDevice.isFile() && downloaded.isFile() && downloaded.size() == size && verifyMd5(0);
 
-    const bool downloadPresent = QFileInfo(downloadFile.fileName()).isFile();
-    if (onDevice.isFile() && onDevice.size() != size) {
-        // A size of 0 or less is no size at all (missing, or not a number in the answer): a
-        // device file is never deleted on its account.
-        if (size > 0 && onDevice.size() > size) {
-            deviceFile.close();
-            deviceFile.remove();
-        }
-        if (downloadPresent && downloadedBytes == size)
-            updateState = CopyIncomplete;
-        else if (downloadPresent)
-            updateState = DownloadIncomplete;
-        else
-            updateState = UpdateMandatory;
-        countPendingUpdate();
-    } else if (onDevice.isFile()) {
-        if (isProgram && updateState == UpdateAvailable) {
-            updateState = OnDevice;
-            countPendingUpdate();
-        }
-    } else if (updateState != UpToDate) {
-        if (downloadPresent && downloadedBytes == size && !verifyMd5(0)) {
-            downloadFile.remove();
-            downloadedBytes = 0;
-        }
-        const bool stillPresent = QFileInfo(downloadFile.fileName()).isFile();
-        if (stillPresent && downloadedBytes == size) {
-            if (updateState == UpdateMandatory) {
-                updateState = CopyPending;
-                countPendingUpdate();
-            }
-        } else if (stillPresent) {
-            updateState = DownloadIncomplete;
-            countPendingUpdate();
-        }
+    const UpdateDecision decision = decideUpdate(facts);
+    if (decision.removeDeviceFile) {
+        deviceFile.close();
+        deviceFile.remove();
     }
+    if (decision.removeDownload) {
+        downloadFile.remove();
+        downloadedBytes = 0;
+    }
+    updateState = decision.state;
+    if (Workflow *workflow = context.workflow)
+        workflow->pendingUpdates += decision.pendingUpdates;
 }
 
 QString Resource::downloadToCheck() const
@@ -198,6 +163,6 @@ void DeviceZu::refreshDeviceResources(const QString &typeWord, int programBuild)
     } else {
         return;
     }
-    if (context.window)
-        context.window->refreshResourceStatus(typeWord);
+    if (context.workflow)
+        emit context.workflow->resourceStatusChanged(typeWord);
 }

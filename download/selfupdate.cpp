@@ -5,7 +5,6 @@
 #include "app/appcontext.h"
 #include "device/os.h"
 #include "download/executablereplacement.h"
-#include "ui/devicemanager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +39,7 @@ void Resource::prepareSelfUpdate()
 {
     const AppContext &context = appContext();
     Os *os = context.os;
-    const int managerBuild = context.window ? context.window->managerBuild : 96;
+    const int managerBuild = context.managerBuild;
     downloadFile.setFileName(QString());
     if (!os || os->applicationDir.isEmpty() || os->applicationName.isEmpty()) {
         qDebug("self-update check skipped: the settings were not read");

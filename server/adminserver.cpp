@@ -1,13 +1,14 @@
 // Sending requests, and the single handler that checks and dispatches every answer.
 #include "server/adminserver.h"
 
+#include "app/account.h"
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "app/servicesettings.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "server/domlookup.h"
 #include "server/soaptransport.h"
-#include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 
 namespace {
 
@@ -105,12 +106,16 @@ void AdminServer::showCurrentMessage()
         messages->display();
 }
 
+int AdminServer::languageId()
+{
+    const Account *account = appContext().account;
+    return account ? account->languageId : 2;
+}
+
 void AdminServer::setPosition(int phase, int step)
 {
-    if (DeviceManager *window = appContext().window) {
-        window->phase = phase;
-        window->step = step;
-    }
+    if (Workflow *workflow = appContext().workflow)
+        workflow->moveTo(phase, step);
 }
 
 void AdminServer::checkResponse(const SoapResponse &response, int requestId)
@@ -194,6 +199,6 @@ void AdminServer::checkResponse(const SoapResponse &response, int requestId)
     --m_inFlight;
     --soaprequests;
     sendWaitingRequests();
-    if (context.window)
-        context.window->runEngine();
+    if (context.workflow)
+        emit context.workflow->continueRequested();
 }

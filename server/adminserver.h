@@ -98,6 +98,8 @@ private:
     void sendWaitingRequests();
     void showCurrentMessage();
     void setPosition(int phase, int step);
+    // The account's language, sent as lang_id.
+    static int languageId();
 
     void parseDeviceStatus(bool failed);
     void parseRegistration(bool failed);

@@ -1,23 +1,14 @@
 // Device status and type, countries, registration, account look-up and loyalty movements.
 #include "server/adminserver.h"
 
+#include "app/account.h"
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "app/servicesettings.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/domlookup.h"
-#include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
-
-namespace {
-
-int languageId()
-{
-    const DeviceManager *window = appContext().window;
-    return window ? window->languageId : 2;
-}
-
-} // namespace
 
 void AdminServer::getDeviceStatusAndType(const QString &imei, const QString &iccid, int deviceId)
 {
@@ -65,13 +56,13 @@ void AdminServer::registerDevice(const QString &login, const QString &password, 
 void AdminServer::customerInfos()
 {
     const AppContext &context = appContext();
-    const int mode = context.window ? context.window->registrationMode : 0;
+    const int mode = context.account ? context.account->registrationMode : 0;
     SoapMessage message = newMessage(QStringLiteral("customerInfos"));
     message.addString(QStringLiteral("person_id"), QString())
         .addString(QStringLiteral("imei"), QString())
         .addString(QStringLiteral("email"), QString());
     if (mode == 1)
-        message.addString(QStringLiteral("login"), context.window->accountLogin);
+        message.addString(QStringLiteral("login"), context.account->accountLogin);
     else if (mode == 2)
         message.addString(QStringLiteral("login"), context.device->sponsorId);
     message.addString(QStringLiteral("password"), context.settings ? context.settings->serviceCredential : QString())
@@ -83,7 +74,7 @@ void AdminServer::roqMovement(const QString &code)
 {
     const AppContext &context = appContext();
     SoapMessage message = newMessage(QStringLiteral("roqMovement"));
-    message.addString(QStringLiteral("person_id"), QString::number(context.window ? context.window->userId : 0))
+    message.addString(QStringLiteral("person_id"), QString::number(context.account ? context.account->userId : 0))
         .addString(QStringLiteral("code"), code)
         .addString(QStringLiteral("description"), context.device->sponsorId)
         .addString(QStringLiteral("roqpoints"), QStringLiteral("0"))
@@ -127,11 +118,11 @@ void AdminServer::parseDeviceStatus(bool failed)
     context.geoMapResource->reportedBuild = elementInt(answer, QStringLiteral("geomapbuild"));
     device->sdCardSlow = elementInt(answer, QStringLiteral("sdcard_slow")) == 1;
     device->registered = elementInt(answer, QStringLiteral("registered")) == 1;
-    if (DeviceManager *window = context.window) {
-        window->accountRole = elementInt(answer, QStringLiteral("role_id"));
-        window->userId = elementInt(answer, QStringLiteral("user_id"));
-        window->accountLogin = elementValue(answer, QStringLiteral("login"));
-        window->accountPassword = elementValue(answer, QStringLiteral("password"));
+    if (Account *account = context.account) {
+        account->accountRole = elementInt(answer, QStringLiteral("role_id"));
+        account->userId = elementInt(answer, QStringLiteral("user_id"));
+        account->accountLogin = elementValue(answer, QStringLiteral("login"));
+        account->accountPassword = elementValue(answer, QStringLiteral("password"));
     }
     if (device->deviceId > 0 && device->build > 0)
         setBuildNumber(device->deviceId, device->build, 0);
@@ -145,8 +136,8 @@ void AdminServer::parseRegistration(bool failed)
         setPosition(6, 9);
         return;
     }
-    if (context.window)
-        context.window->userId = elementInt(responseDocument, QStringLiteral("user_id"));
+    if (context.account)
+        context.account->userId = elementInt(responseDocument, QStringLiteral("user_id"));
     context.device->status = QStringLiteral("r");
     getDeviceStatusAndType(context.device->imei, context.device->iccid, 0);
     setPosition(4, 710);
@@ -155,20 +146,27 @@ void AdminServer::parseRegistration(bool failed)
 void AdminServer::parseCountries()
 {
     countriesNode = firstElement(responseDocument, QStringLiteral("countries"));
-    if (DeviceManager *window = appContext().window)
-        window->populateCountries(&countriesNode);
+    QList<Country> countries;
+    for (QDomElement element = countriesNode.firstChildElement(QStringLiteral("element")); !element.isNull();
+         element = element.nextSiblingElement(QStringLiteral("element"))) {
+        bool ok = false;
+        const int id = element.firstChildElement(QStringLiteral("id")).firstChild().nodeValue().toInt(&ok);
+        countries.append({ element.firstChildElement(QStringLiteral("name")).firstChild().nodeValue(), ok ? id : 0 });
+    }
+    if (Workflow *workflow = appContext().workflow)
+        emit workflow->countriesReceived(countries);
 }
 
 void AdminServer::parseCustomerInfos(bool failed)
 {
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
-    if (!window)
+    Account *account = context.account;
+    if (!account)
         return;
     if (failed) {
-        if (window->registrationMode == 2 && context.messages->code.isEmpty()) {
+        if (account->registrationMode == 2 && context.messages->code.isEmpty()) {
             context.messages->display(tr("identifiant du parrain invalide"), QStringLiteral("erase"));
-            window->registrationMode = 0;
+            account->registrationMode = 0;
         } else {
             showCurrentMessage();
         }
@@ -176,13 +174,13 @@ void AdminServer::parseCustomerInfos(bool failed)
         return;
     }
     const int role = elementInt(responseDocument, QStringLiteral("person_role"));
-    if (window->registrationMode == 1) {
-        window->accountRole = role;
-    } else if (window->registrationMode == 2) {
-        window->sponsorRole = role;
+    if (account->registrationMode == 1) {
+        account->accountRole = role;
+    } else if (account->registrationMode == 2) {
+        account->sponsorRole = role;
         setPosition(4, 700);
     }
-    window->registrationMode = 0;
+    account->registrationMode = 0;
 }
 
 void AdminServer::parseRoqMovement(bool failed)

@@ -1,14 +1,15 @@
 // Points of interest: upload one by one or as a list, and download onto the device.
 #include "server/adminserver.h"
 
+#include "app/account.h"
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "device/os.h"
 #include "device/pois.h"
 #include "device/poisadmin.h"
 #include "server/domlookup.h"
-#include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 
 #include <QFileInfo>
 
@@ -17,12 +18,6 @@ namespace {
 QString tenDecimals(double value)
 {
     return QString::number(value, 'f', 10);
-}
-
-int languageId()
-{
-    const DeviceManager *window = appContext().window;
-    return window ? window->languageId : 2;
 }
 
 // The device reads its POI file in Latin-1: every character it cannot hold, even one
@@ -94,7 +89,7 @@ void AdminServer::getPois(const QString &privacy)
     const bool allDevices = privacy == QLatin1String("p");
     SoapMessage message = newMessage(QStringLiteral("GetPois"));
     message.addInt(QStringLiteral("reference_id"),
-                   allDevices ? (context.window ? context.window->userId : 0) : context.device->deviceId)
+                   allDevices ? (context.account ? context.account->userId : 0) : context.device->deviceId)
         .addString(QStringLiteral("privacy"), allDevices ? QStringLiteral("p") : QStringLiteral("d"))
         .addInt(QStringLiteral("lang_id"), languageId());
     switchRequest(GetPoisRequest, message, false);
@@ -169,8 +164,6 @@ void AdminServer::parsePois()
         reportPoiFileNotWritten();
         return;
     }
-    if (DeviceManager *window = context.window) {
-        if (window->showInformation)
-            window->showInformation(tr("Le fichier des POI (poi.vq) a été correctement téléchargé"));
-    }
+    if (Workflow *workflow = context.workflow)
+        emit workflow->informationShown(tr("Le fichier des POI (poi.vq) a été correctement téléchargé"));
 }

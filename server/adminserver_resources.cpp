@@ -1,20 +1,15 @@
 // Resource details, build numbers and the certificate of compliance.
 #include "server/adminserver.h"
 
+#include "app/account.h"
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
+#include "app/workflow.h"
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/domlookup.h"
-#include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 
 namespace {
-
-int languageId()
-{
-    const DeviceManager *window = appContext().window;
-    return window ? window->languageId : 2;
-}
 
 Resource *resourceNamed(const QString &name, bool includeManager)
 {
@@ -84,12 +79,12 @@ void AdminServer::parseResourceDetail()
         Resource *manager = context.managerResource;
         manager->parseResource(responseDocument);
         manager->prepareSelfUpdate();
-        DeviceManager *window = context.window;
-        if (window && manager->build_number > window->managerBuild && manager->resource_type == QLatin1String("p")) {
+        Workflow *workflow = context.workflow;
+        if (workflow && manager->build_number > context.managerBuild && manager->resource_type == QLatin1String("p")) {
             const QString how = manager->folderWritable
                 ? tr("Veuillez la mettre à jour à l'aide du bouton \"Télécharger la dernière version\"")
                 : tr("Veuillez la mettre à jour avec le gestionnaire de paquets de votre système.");
-            window->displayMessage(tr("Cette version d'QuorvelZuManager n'est pas à jour.\n") + how, 1, false, true);
+            emit workflow->messageShown(tr("Cette version d'QuorvelZuManager n'est pas à jour.\n") + how, 1, false, true);
             setPosition(6, 10);
         }
     }

@@ -1,10 +1,13 @@
 #include "ui/devicemanager.h"
 
+#include "app/account.h"
 #include "app/appcontext.h"
+#include "app/managerversion.h"
+#include "app/messagesmanager.h"
+#include "app/workflow.h"
 #include "device/volumewatcher.h"
 #include "download/downloadmanager.h"
 #include "ui/certificateviewer.h"
-#include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 #include <QApplication>
@@ -54,7 +57,10 @@ int askWithMessageBox(QWidget *parent, const QuestionBox &question)
 DeviceManager::DeviceManager(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::DeviceManager)
+    , workflow(*appContext().workflow)
+    , account(*appContext().account)
 {
+    observeWorkflow();
     askQuestion = [this](const QuestionBox &question) { return askWithMessageBox(this, question); };
     showInformation = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -93,6 +99,25 @@ void DeviceManager::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+void DeviceManager::observeWorkflow()
+{
+    connect(&workflow, &Workflow::continueRequested, this, &DeviceManager::runEngine);
+    connect(&workflow, &Workflow::messageShown, this, &DeviceManager::displayMessage);
+    connect(&workflow, &Workflow::alertShown, this, &DeviceManager::displayAlert);
+    connect(&workflow, &Workflow::progressChanged, this, &DeviceManager::setProgressValue);
+    connect(&workflow, &Workflow::transferProgressed, this, &DeviceManager::showTransferProgress);
+    connect(&workflow, &Workflow::transferLabelsHidden, this, &DeviceManager::hideTransferLabels);
+    connect(&workflow, &Workflow::transferLabelsCleared, this, &DeviceManager::clearTransferLabels);
+    connect(&workflow, &Workflow::redetectionAsked, this, &DeviceManager::askForRedetection);
+    connect(&workflow, &Workflow::resourceStatusChanged, this, &DeviceManager::refreshResourceStatus);
+    connect(&workflow, &Workflow::resourceUnavailable, this, &DeviceManager::showResourceUnavailable);
+    connect(&workflow, &Workflow::countriesReceived, this, &DeviceManager::populateCountries);
+    connect(&workflow, &Workflow::informationShown, this, [this](const QString &text) {
+        if (showInformation)
+            showInformation(text);
+    });
+}
+
 void DeviceManager::buildWindow()
 {
     ui->setupUi(this);
@@ -105,7 +130,7 @@ void DeviceManager::buildWindow()
         condensed.setStretch(66);
         setFont(condensed);
     }
-    ui->build_label->setText(ui->build_label->text().arg(managerVersion).arg(managerBuild));
+    ui->build_label->setText(ui->build_label->text().arg(ManagerVersion::version()).arg(ManagerVersion::build));
 
     showPage(ui->page_texte);
     certificateTemplate = ui->l_certificate->text();
@@ -113,9 +138,9 @@ void DeviceManager::buildWindow()
     followScreen();
 
     hideTransferLabels();
-    pendingRequest = 0;
-    pendingUpdates = 0;
-    accountRole = 0;
+    workflow.pendingRequest = 0;
+    workflow.pendingUpdates = 0;
+    account.accountRole = 0;
     ui->dateEdit_acquistionDate->setDate(QDate::currentDate());
     resetControls();
 

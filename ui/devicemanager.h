@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QMainWindow>
 #include <QPointer>
@@ -9,13 +8,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/account.h"
+#include "app/workflow.h"
 #include "download/backgroundwork.h"
 
 #include <functional>
 #include <memory>
 
 class QApplication;
-class QDomNode;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -41,8 +41,8 @@ struct QuestionBox
     QList<Button> buttons;
 };
 
-// The program's only window. It also holds the workflow position and runs the workflow
-// engine: every operation is a walk through (phase, step) positions.
+// The program's only window. It draws what the workflow below it reports and runs the
+// workflow engine: every operation is a walk through (phase, step) positions.
 class DeviceManager : public QMainWindow
 {
     Q_OBJECT
@@ -64,7 +64,6 @@ public:
 
     // Workflow engine.
     void runEngine();
-    void pendingRequestDone();
     // True while a step's work is running (for example a copy that lets window events through).
     bool engineBusy() const { return m_engineDepth > 0; }
     // True when a click must not move the workflow now.
@@ -81,6 +80,29 @@ public:
     void offerDetectionAgain();
     void checkResources();
     void refreshResourceStatus(const QString &typeWord);
+    // What a resource's version line says, from its update state, its files and the device.
+    struct VersionFacts {
+        bool isProgram = false;
+        QString installedText;
+        QString offeredRelease;
+        int state = 0;
+        // The download and the package's file on the device exist.
+        bool partial = false;
+        bool deviceFile = false;
+        int installedBuild = 0;
+        int offeredBuild = 0;
+        int deviceBuild = 0;
+        QString deviceStatus;
+        QString fileName;
+        bool fileNameAccepted = true;
+        bool tooLargeForVolume = false;
+    };
+    struct VersionLine {
+        QString text;
+        bool buttonShown = false;
+        bool buttonEnabled = false;
+    };
+    static VersionLine versionLine(const VersionFacts &facts);
     void requestResourceDetails();
 
     // Registration.
@@ -121,32 +143,20 @@ public:
 
     Ui::DeviceManager *ui = nullptr;
     QApplication *application = nullptr;
-    int managerBuild = 96;
-    QString managerVersion = QStringLiteral("2.8");
-    int pendingUpdates = 0;
+    // The workflow's position and the owner's account, held by the application context.
+    Workflow &workflow;
+    Account &account;
     QString transferTitle;
     qint64 displayedEstimate = 0;
-    int pendingRequest = 0;
     QString certificateTemplate;
     QString runImage = QStringLiteral("://zu_run");
     QString usbImage = QStringLiteral("://zu_usb");
     QString startImage = QStringLiteral("://zu_start");
-    int phase = 1;
-    int step = 0;
-    int userId = 0;
-    QString accountLogin;
-    QString accountPassword;
-    int accountRole = 0;
-    int sponsorRole = 0;
-    int registrationMode = 0;
     QString detectedTitle;
     QString unidentifiedTitle;
     QString noDeviceTitle;
-    int languageId = 2;
     // Instructions composed for a device that cannot be identified.
     QString unidentifiedInstructions;
-    // Started by the checks step; a throttled copy is spread over time counted on it.
-    QElapsedTimer detectionClock;
 
     // Seams that tests replace: the modal question (answers the index of the pressed
     // button, -1 when closed), the information box, the desktop URL service and the
@@ -188,7 +198,7 @@ public slots:
     void displayAlert(int code, int kind = 3, bool leftAligned = true, bool bold = false);
     void displayMessage(const QString &text, int kind = 0, bool leftAligned = false, bool bold = false);
     void connecterAutreAppareil();
-    void populateCountries(QDomNode *countries);
+    void populateCountries(const QList<Country> &countries);
     void terminate2StepsUpdate();
     void miseAjourProgramme();
     void miseAjourGeoMap();
@@ -215,6 +225,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Draws what the workflow reports and runs the engine when it asks.
+    void observeWorkflow();
     void buildWindow();
     // Fits the window to its screen now and whenever it moves to another one.
     void followScreen();

@@ -2,11 +2,11 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "app/servicesettings.h"
 #include "device/devicezu.h"
 #include "download/document.h"
 #include "download/downloadmanager.h"
-#include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 #include <QDir>
@@ -120,12 +120,10 @@ void DeviceManager::openCertificate()
     if (openUrl(QUrl::fromLocalFile(path)) || (showDocument && showDocument(path))) {
         // Emptied before the confirmation is written, so that the owner can read it.
         clearMessageAndAlert();
-        phase = 5;
-        step = 900;
+        workflow.moveTo(5, 900);
     } else {
         // Nothing opens the file: the reader's page is offered.
-        phase = 5;
-        step = 250;
+        workflow.moveTo(5, 250);
     }
     runEngine();
 }

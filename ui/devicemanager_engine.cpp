@@ -2,12 +2,12 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "device/os.h"
 #include "download/downloadmanager.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
-#include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 #include <QDir>
@@ -38,43 +38,37 @@ void DeviceManager::runEngine()
 {
     if (engineBusy()) {
         // The run in progress continues from whatever position is set now.
-        qDebug("Engine already running at phase %d step %d", phase, step);
+        qDebug("Engine already running at phase %d step %d", workflow.phase, workflow.step);
         return;
     }
     EngineRun run(m_engineDepth);
     for (;;) {
-        qDebug("Loop for phase %d step %d pendingRequest %d soaprequests %d", phase, step, pendingRequest,
+        qDebug("Loop for phase %d step %d pendingRequest %d soaprequests %d", workflow.phase, workflow.step, workflow.pendingRequest,
                soapRequestsInFlight() != 0 ? 1 : 0);
-        if (pendingRequest != 0 || soapRequestsInFlight() != 0) {
+        if (workflow.pendingRequest != 0 || soapRequestsInFlight() != 0) {
             if (sleepMs)
                 sleepMs(10);
             return;
         }
-        const int fromPhase = phase;
-        const int fromStep = step;
+        const int fromPhase = workflow.phase;
+        const int fromStep = workflow.step;
         if (!runStep()) {
             qDebug("Engine stopped at unknown position phase %d step %d", fromPhase, fromStep);
             return;
         }
         if (fromPhase == 6)
             return;
-        if (phase == fromPhase && step == fromStep && pendingRequest == 0 && soapRequestsInFlight() == 0) {
+        if (workflow.phase == fromPhase && workflow.step == fromStep && workflow.pendingRequest == 0 && soapRequestsInFlight() == 0) {
             // A step that neither moved nor started work would repeat forever.
-            qDebug("Engine stopped: phase %d step %d left nothing to wait for", phase, step);
+            qDebug("Engine stopped: phase %d step %d left nothing to wait for", workflow.phase, workflow.step);
             return;
         }
     }
 }
 
-void DeviceManager::pendingRequestDone()
-{
-    --pendingRequest;
-    runEngine();
-}
-
 bool DeviceManager::runStep()
 {
-    switch (phase) {
+    switch (workflow.phase) {
     case 1:
         return runDetectionStep();
     case 2:
@@ -95,20 +89,20 @@ bool DeviceManager::runStep()
 bool DeviceManager::runDetectionStep()
 {
     AppContext &context = appContext();
-    switch (step) {
+    switch (workflow.step) {
     case 0:
         context.device->reset();
         startChecks();
         return true;
     case 100:
-        context.device->checkIdentity();
+        workflow.step = context.device->checkIdentity() ? 200 : 211;
         return true;
     case 200:
         showDetectedDevice();
         return true;
     case 201:
         context.adminServer->getDeviceStatusAndType(context.device->imei, context.device->iccid, 0);
-        step = 210;
+        workflow.step = 210;
         return true;
     case 210:
         applyDeviceType();
@@ -126,7 +120,7 @@ bool DeviceManager::runDetectionStep()
 
 bool DeviceManager::runStatusStep()
 {
-    if (step != 0)
+    if (workflow.step != 0)
         return false;
     showPage(ui->page_device);
     showStatusPage();
@@ -146,7 +140,7 @@ bool DeviceManager::runUpdateStep()
         ui->b_miseAJourGeoMap->setEnabled(false);
     };
 
-    switch (step) {
+    switch (workflow.step) {
     case 0:
         downloads->selectNextResource();
         for (QWidget *widget : {ui->b_quitter, ui->b_autreAppareil, ui->b_transferPois, ui->b_clearPoiFile})
@@ -222,26 +216,23 @@ bool DeviceManager::runUpdateStep()
         ui->b_miseAJourProgram->setEnabled(true);
         ui->b_miseAJourGeoMap->setEnabled(true);
         downloads->finishUpdate();
-        --pendingUpdates;
-        if (pendingUpdates > 0) {
-            step = 0;
+        --workflow.pendingUpdates;
+        if (workflow.pendingUpdates > 0) {
+            workflow.step = 0;
             return true;
         }
-        pendingUpdates = 0;
+        workflow.pendingUpdates = 0;
         switch (context.device->certificateState) {
         case 1:
-            phase = 6;
-            step = 4;
+            workflow.moveTo(6, 4);
             break;
         case 4:
             ui->b_openCertificate->show();
             ui->b_openCertificate->setEnabled(true);
-            phase = 6;
-            step = 0;
+            workflow.moveTo(6, 0);
             break;
         default:
-            phase = 6;
-            step = 0;
+            workflow.moveTo(6, 0);
             break;
         }
         return true;
@@ -251,8 +242,7 @@ bool DeviceManager::runUpdateStep()
             connect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::executeDownload);
         else if (downloads->retryMode == 2)
             connect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::restartCopyAfterError);
-        phase = 6;
-        step = 6;
+        workflow.moveTo(6, 6);
         return true;
     default:
         return false;
@@ -262,7 +252,7 @@ bool DeviceManager::runUpdateStep()
 bool DeviceManager::runRegistrationStep()
 {
     AppContext &context = appContext();
-    switch (step) {
+    switch (workflow.step) {
     case 0:
         ui->b_validerEnregistrement->show();
         ui->b_validerEnregistrement->setEnabled(true);
@@ -275,11 +265,11 @@ bool DeviceManager::runRegistrationStep()
         return true;
     case 710:
         if (context.device->sponsorId.isEmpty()) {
-            step = 800;
+            workflow.step = 800;
         } else {
-            context.adminServer->roqMovement(sponsorRole == 19 ? QStringLiteral("roq_taxi")
+            context.adminServer->roqMovement(account.sponsorRole == 19 ? QStringLiteral("roq_taxi")
                                                                : QStringLiteral("roq_par"));
-            step = 720;
+            workflow.step = 720;
         }
         return true;
     case 720: {
@@ -287,28 +277,26 @@ bool DeviceManager::runRegistrationStep()
         connect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::continueRegistration);
         ui->b_validerEnregistrement->setEnabled(false);
         MessagesManager *messages = context.messages;
-        messages->display(sponsorRole == 19
+        messages->display(account.sponsorRole == 19
                               ? tr("Votre abonnement a bien été enregistré, cliquez sur le bouton Continuer")
                               : tr("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
-        phase = 6;
-        step = 5;
+        workflow.moveTo(6, 5);
         return true;
     }
     case 800:
-        registrationMode = 1;
+        account.registrationMode = 1;
         context.adminServer->customerInfos();
-        step = 810;
+        workflow.step = 810;
         return true;
     case 810:
-        if (accountRole != 1 && accountRole != 2 && accountRole != 9 && accountRole != 12)
+        if (account.accountRole != 1 && account.accountRole != 2 && account.accountRole != 9 && account.accountRole != 12)
             linkToAccount(1);
-        step = 900;
+        workflow.step = 900;
         return true;
     case 900:
         ui->b_validerEnregistrement->hide();
         ui->b_validerEnregistrement->setEnabled(false);
-        phase = 2;
-        step = 0;
+        workflow.moveTo(2, 0);
         return true;
     default:
         return false;
@@ -317,40 +305,34 @@ bool DeviceManager::runRegistrationStep()
 
 bool DeviceManager::runCertificateStep()
 {
-    switch (step) {
+    switch (workflow.step) {
     case 50:
         showCertificatePage();
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         return true;
     case 190:
         finishCertificateDownload();
         ui->b_openCertificate->show();
         ui->b_openCertificate->setEnabled(true);
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         return true;
     case 210:
         failCertificateDownload();
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         return true;
     case 250:
         ui->b_downloadReader->show();
         ui->b_downloadReader->setEnabled(true);
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         return true;
     case 260:
         ui->b_downloadReader->hide();
         ui->b_downloadReader->setEnabled(false);
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         return true;
     case 900:
         showCertificateOpened();
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         return true;
     default:
         return false;
@@ -362,7 +344,7 @@ bool DeviceManager::runIdleStep()
     ui->pb_telechargement->hide();
     ui->l_telechargement->hide();
     AppContext &context = appContext();
-    switch (step) {
+    switch (workflow.step) {
     case 0: {
         ui->b_quitter->setEnabled(true);
         ui->b_autreAppareil->show();
@@ -378,8 +360,8 @@ bool DeviceManager::runIdleStep()
         ui->b_quitter->setEnabled(true);
         ui->b_lancerDetection->setEnabled(true);
         ui->b_lancerDetection->setText(tr("Start detection"));
-        ui->l_detection->setVisible(step == 2);
-        ui->l_nouvelleDetection->setVisible(step == 3);
+        ui->l_detection->setVisible(workflow.step == 2);
+        ui->l_nouvelleDetection->setVisible(workflow.step == 3);
         return true;
     case 4:
         ui->b_quitter->setEnabled(false);
@@ -427,7 +409,7 @@ bool DeviceManager::userActionBlocked() const
 {
     // A click must never start a workflow step while a step, a download or a service
     // exchange is under way; a hold taken for the owner's confirmation does not count.
-    return engineBusy() || pendingRequest > m_confirmationHolds || soapRequestsInFlight() != 0;
+    return engineBusy() || workflow.pendingRequest > m_confirmationHolds || soapRequestsInFlight() != 0;
 }
 
 void DeviceManager::detecter()
@@ -440,8 +422,7 @@ void DeviceManager::detecter()
     ui->b_pageCertificate->setEnabled(false);
     ui->iccid->clear();
     clearMessageAndAlert();
-    phase = 1;
-    step = 0;
+    workflow.moveTo(1, 0);
     runEngine();
 }
 
@@ -457,8 +438,7 @@ void DeviceManager::connecterAutreAppareil()
     setPageTitle(tr("Aucun assistant d'aide à la conduite connecté"));
     // The device is being replaced: no POI action may reach it any more.
     appContext().os->releasePoiFiles();
-    phase = 6;
-    step = 3;
+    workflow.moveTo(6, 3);
     runEngine();
 }
 
@@ -468,8 +448,7 @@ void DeviceManager::continueRegistration()
         return;
     disconnect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::continueRegistration);
     displayMessage(QString());
-    phase = 4;
-    step = 800;
+    workflow.moveTo(4, 800);
     runEngine();
 }
 
@@ -478,11 +457,11 @@ void DeviceManager::executeDownload()
     if (userActionBlocked())
         return;
     disconnect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::executeDownload);
-    phase = 3;
+    workflow.phase = 3;
     // The chooser knows the device's packages only: the manager's own package is asked for
     // again as "Télécharger la dernière version" does.
     const AppContext &context = appContext();
-    step = context.downloadManager->current == context.managerResource ? 100 : 0;
+    workflow.step = context.downloadManager->current == context.managerResource ? 100 : 0;
     runEngine();
 }
 
@@ -494,8 +473,7 @@ void DeviceManager::restartCopyAfterError()
     // Cleared before the copy runs: what the copy ends with (the installation text and the
     // eject warning, or a new error) must stay in view.
     clearMessageAndAlert();
-    phase = 3;
-    step = 250;
+    workflow.moveTo(3, 250);
     runEngine();
 }
 
@@ -507,9 +485,8 @@ void DeviceManager::requestUpdate(Resource *resource, QPushButton *button, QLabe
     button->setEnabled(false);
     versionLabel->setText(text);
     resource->setUpdateState(UpdateRequested);
-    ++pendingUpdates;
-    phase = 3;
-    step = 0;
+    ++workflow.pendingUpdates;
+    workflow.moveTo(3, 0);
     runEngine();
 }
 
@@ -531,8 +508,7 @@ void DeviceManager::downloadQzm()
     if (userActionBlocked() || !managerPackageNamed())
         return;
     appContext().downloadManager->current = appContext().managerResource;
-    phase = 3;
-    step = 100;
+    workflow.moveTo(3, 100);
     runEngine();
 }
 
@@ -540,8 +516,7 @@ void DeviceManager::pageCertificate()
 {
     if (userActionBlocked())
         return;
-    phase = 5;
-    step = 50;
+    workflow.moveTo(5, 50);
     runEngine();
 }
 
@@ -550,6 +525,5 @@ void DeviceManager::returnCertificate()
     if (userActionBlocked())
         return;
     showPage(ui->page_device);
-    phase = 6;
-    step = 0;
+    workflow.moveTo(6, 0);
 }

@@ -46,11 +46,11 @@ void DeviceManager::volumesChanged()
     const QStringList present = appContext().os->deviceVolumeRoots();
     const QStringList before = m_deviceVolumes;
     m_deviceVolumes = present;
-    if (phase == 3 && step == 11 && m_confirmationHolds > 0) {
+    if (workflow.phase == 3 && workflow.step == 11 && m_confirmationHolds > 0) {
         followDeviceBackElsewhere(present);
         return;
     }
-    if (phase != 6)
+    if (workflow.phase != 6)
         return;
     bool appeared = false;
     for (const QString &root : present)
@@ -58,7 +58,7 @@ void DeviceManager::volumesChanged()
     const QString detectedRoot = appContext().device->volumeRoot;
     // Pulled out from the device page or a detection page: the page of a device not found.
     const bool detectedGone = !detectedRoot.isEmpty() && !present.contains(QDir::cleanPath(detectedRoot))
-        && (step == 0 || step == 2 || step == 3 || step == 4);
+        && (workflow.step == 0 || workflow.step == 2 || workflow.step == 3 || workflow.step == 4);
     if ((appeared && ui->b_lancerDetection->isEnabled()) || detectedGone) {
         qDebug("Device volumes now %s: detection", qPrintable(present.join(QLatin1Char(' '))));
         detecter();

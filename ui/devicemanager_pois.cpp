@@ -7,14 +7,14 @@
 #include "server/adminserver.h"
 
 #include <QDir>
-#include "ui/messagesmanager.h"
+#include "app/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 bool DeviceManager::poiActionBlocked() const
 {
     // The POI actions move no workflow position, but the POI file must not change under a
     // step at work nor under a download or a copy.
-    return engineBusy() || pendingRequest > m_confirmationHolds;
+    return engineBusy() || workflow.pendingRequest > m_confirmationHolds;
 }
 
 bool DeviceManager::poiDeviceGone()

@@ -2,10 +2,10 @@
 #include "ui/devicemanager.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "app/servicesettings.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
-#include "ui/messagesmanager.h"
 #include "ui_devicemanager.h"
 
 #include <QCryptographicHash>
@@ -51,8 +51,7 @@ void DeviceManager::showRegistrationPage()
                    + tr("alors des services communiquants et des mises à jour du programme et de la cartographie.\n ")
                    + tr("A l'issue de l'enregistrement, vous serez redirigé sur votre compte pour vous abonner.\n "));
     showPage(ui->page_enregistrement);
-    phase = 6;
-    step = 9;
+    workflow.moveTo(6, 9);
 }
 
 void DeviceManager::validationEnregistrement()
@@ -79,13 +78,12 @@ void DeviceManager::validationEnregistrement()
     AppContext &context = appContext();
     context.device->sponsorId = ui->edit_parrain->text();
     if (context.device->sponsorId.isEmpty()) {
-        phase = 4;
-        step = 700;
+        workflow.moveTo(4, 700);
         runEngine();
         return;
     }
     // The sponsor's answer leads to 4/700, or to a message and 6/9.
-    registrationMode = 2;
+    account.registrationMode = 2;
     context.adminServer->customerInfos();
 }
 
@@ -94,28 +92,22 @@ void DeviceManager::sendRegistration()
     AppContext &context = appContext();
     const QString acquisitionDate = ui->dateEdit_acquistionDate->date().toString(QStringLiteral("MM/dd/yyyy"));
     context.device->deviceName = ui->edit_deviceName->text();
-    accountLogin = ui->edit_identifier->text();
-    accountPassword = ui->edit_password->text();
+    account.accountLogin = ui->edit_identifier->text();
+    account.accountPassword = ui->edit_password->text();
     const int countryId = ui->combo_country->currentData().toInt();
-    context.adminServer->registerDevice(accountLogin, accountPassword, context.device->deviceId, acquisitionDate,
+    context.adminServer->registerDevice(account.accountLogin, account.accountPassword, context.device->deviceId, acquisitionDate,
                                         ui->edit_acquisitionplace->text(), countryId, context.device->deviceName);
 }
 
-void DeviceManager::populateCountries(QDomNode *countries)
+void DeviceManager::populateCountries(const QList<Country> &countries)
 {
     ui->combo_country->clear();
-    QDomElement element = countries ? countries->firstChildElement(QStringLiteral("element")) : QDomElement();
-    if (element.isNull()) {
+    if (countries.isEmpty()) {
         ui->combo_country->addItem(QStringLiteral("France"), 1);
         return;
     }
-    for (; !element.isNull(); element = element.nextSiblingElement(QStringLiteral("element"))) {
-        const QDomElement name = element.firstChildElement(QStringLiteral("name"));
-        const QDomElement id = element.firstChildElement(QStringLiteral("id"));
-        bool ok = false;
-        const int countryId = id.firstChild().nodeValue().toInt(&ok);
-        ui->combo_country->addItem(name.firstChild().nodeValue(), ok ? countryId : 0);
-    }
+    for (const Country &country : countries)
+        ui->combo_country->addItem(country.name, country.id);
     ui->combo_country->setCurrentIndex(0);
 }
 
@@ -125,8 +117,8 @@ void DeviceManager::linkToAccount(int mode)
         return;
     // The password enters the signature only; the page gets the digest, never the password.
     const QString signature = accountSignature();
-    const QString query = mode == 0 ? QStringLiteral("Arg=%1&Arg=%2&Arg=2").arg(userId).arg(signature)
-                                    : QStringLiteral("Arg=%1&Arg=%2&Arg=1").arg(userId).arg(signature);
+    const QString query = mode == 0 ? QStringLiteral("Arg=%1&Arg=%2&Arg=2").arg(account.userId).arg(signature)
+                                    : QStringLiteral("Arg=%1&Arg=%2&Arg=1").arg(account.userId).arg(signature);
     openUrl(pageUrl(settings().portalUrl,
                     mode == 0 ? QStringLiteral("people/wa/r/quorvel_main") : QStringLiteral("people/wa/r/internal_portal"),
                     query));
@@ -134,7 +126,7 @@ void DeviceManager::linkToAccount(int mode)
 
 void DeviceManager::linkToSite()
 {
-    if (isPortalRole(accountRole)) {
+    if (isPortalRole(account.accountRole)) {
         linkToAccount(1);
         return;
     }
@@ -168,8 +160,7 @@ void DeviceManager::downloadReader()
             + readerPageUrl().toString();
         messages->display();
     }
-    phase = 5;
-    step = 260;
+    workflow.moveTo(5, 260);
     runEngine();
 }
 
@@ -177,6 +168,6 @@ QString DeviceManager::accountSignature() const
 {
     // One pass over the template: nothing in the values is taken for a placeholder.
     const QString signed_ = settings().portalSignatureTemplate.arg(
-        currentDate().toString(QStringLiteral("yyMMdd")), QString::number(userId), accountPassword);
+        currentDate().toString(QStringLiteral("yyMMdd")), QString::number(account.userId), account.accountPassword);
     return QString::fromLatin1(QCryptographicHash::hash(signed_.toUtf8(), QCryptographicHash::Md5).toHex());
 }

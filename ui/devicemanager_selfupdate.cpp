@@ -94,7 +94,7 @@ void DeviceManager::launchNewManager()
         return;
     }
     // The package's digest is read on another thread; the engine waits for it.
-    ++pendingRequest;
+    ++workflow.pendingRequest;
     BackgroundWork *work = &m_fileWork;
     m_fileWork.start<bool>(
         this,
@@ -103,7 +103,7 @@ void DeviceManager::launchNewManager()
             return !digest.isEmpty() && digest == md5;
         },
         [this, path](bool intact) {
-            --pendingRequest;
+            --workflow.pendingRequest;
             checkNewManager(path, intact);
         });
 }
@@ -118,8 +118,7 @@ void DeviceManager::checkNewManager(const QString &path, bool intact)
         refusal = unverifiedPackageText(tr("aucune clé de vérification n'est configurée"));
     if (!refusal.isEmpty()) {
         refuseNewManager(refusal, path);
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
         runEngine();
         return;
     }
@@ -133,7 +132,7 @@ void DeviceManager::checkNewManager(const QString &path, bool intact)
         request.setTransferTimeout(settings->transferTimeoutMs);
     QNetworkReply *reply = m_signatureNetwork->get(request);
     m_signatureReply = reply;
-    ++pendingRequest;
+    ++workflow.pendingRequest;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxSignatureBytes)
             reply->abort();
@@ -152,9 +151,8 @@ void DeviceManager::signatureReceived(QNetworkReply *reply)
     if (!fetched) {
         qDebug("qzm signature not fetched: %s", qPrintable(reply->errorString()));
         refuseNewManager(unverifiedPackageText(tr("signature introuvable")), path);
-        phase = 6;
-        step = 0;
-        pendingRequestDone();
+        workflow.moveTo(6, 0);
+        workflow.requestDone();
         return;
     }
     verifySignature(path, reply->read(maxSignatureBytes + 1));
@@ -190,9 +188,8 @@ void DeviceManager::finishSignatureCheck(int result, const QString &path)
         refuseNewManager(damagedPackageText(), path);
         break;
     }
-    phase = 6;
-    step = 0;
-    pendingRequestDone();
+    workflow.moveTo(6, 0);
+    workflow.requestDone();
 }
 
 void DeviceManager::startVerifiedManager(const QString &path)

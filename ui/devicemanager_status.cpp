@@ -40,14 +40,13 @@ DeviceType correctedType(int typeId, qint64 totalBytes)
 void DeviceManager::startChecks()
 {
     AppContext &context = appContext();
-    detectionClock.start();
+    workflow.detectionClock.start();
     // The POI buttons of the previous device must not be offered for the one examined now.
     context.poiFileHasEntries = false;
     context.os->releasePoiFiles();
     updatePoiButtons();
     if (!context.os->detectDevice()) {
-        phase = 2;
-        step = 0;
+        workflow.moveTo(2, 0);
         return;
     }
     const QString checking = tr("Contrôles en cours");
@@ -56,7 +55,7 @@ void DeviceManager::startChecks()
     ui->l_versionMap->setText(checking);
     showImage(runImage);
     letEventsRun();
-    step = 100;
+    workflow.step = 100;
     context.poiFileHasEntries = context.os->preparePoiFiles();
     updatePoiButtons();
 }
@@ -70,7 +69,7 @@ void DeviceManager::showDetectedDevice()
         return tr("Votre assistant d'aide à la conduite N° %1 a été détecté sur %2").arg(imei, path);
     }, device->volumeRoot);
     letEventsRun();
-    step = 201;
+    workflow.step = 201;
 }
 
 void DeviceManager::applyDeviceType()
@@ -101,7 +100,7 @@ void DeviceManager::applyDeviceType()
     }
     showImage(runImage);
     ui->l_imageQuorvel->setVisible(true);
-    step = 211;
+    workflow.step = 211;
 }
 
 void DeviceManager::showUnidentified()
@@ -119,8 +118,7 @@ void DeviceManager::showUnidentified()
     ui->b_lancerDetection->setEnabled(true);
     ui->b_lancerDetection->setText(tr("Relancer la détection"));
     if (appContext().programResource->installedBuild > 0) {
-        phase = 2;
-        step = 0;
+        workflow.moveTo(2, 0);
         return;
     }
     setPageTitle(unidentifiedTitle);
@@ -132,8 +130,7 @@ void DeviceManager::showUnidentified()
     ui->listeTexte->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui->listeTexte->setText(unidentifiedInstructions);
     showPage(ui->page_texte);
-    phase = 3;
-    step = 0;
+    workflow.moveTo(3, 0);
 }
 
 void DeviceManager::showStatusPage()
@@ -159,14 +156,12 @@ void DeviceManager::showStatusPage()
             context.adminServer->getCertificate(device->deviceId, device->deviceTypeId);
             ui->b_pageCertificate->setEnabled(true);
         }
-        phase = 3;
-        step = 0;
+        workflow.moveTo(3, 0);
     };
     auto showLost = [&](const QString &text) {
         ui->statutText->setText(text);
         showBothLabels();
-        phase = 6;
-        step = 0;
+        workflow.moveTo(6, 0);
     };
 
     if (status == QLatin1String("-")) {
@@ -174,12 +169,10 @@ void DeviceManager::showStatusPage()
         setPageTitle(noDeviceTitle);
         ui->statutLabel->hide();
         ui->iccidLabel->hide();
-        phase = 6;
-        step = 2;
+        workflow.moveTo(6, 2);
     } else if (status == QLatin1String("#")) {
         showSerialNotFound();
-        phase = 6;
-        step = 4;
+        workflow.moveTo(6, 4);
     } else if (status == QLatin1String("?")) {
         ui->statutText->setText(tr("recherche du statut en cours"));
         ui->statutLabel->show();
@@ -192,8 +185,7 @@ void DeviceManager::showStatusPage()
         ui->statutText->setText(tr("recherche du statut échouée"));
         ui->statutLabel->show();
         ui->deviceType->setText(device->modelName);
-        phase = 6;
-        step = 3;
+        workflow.moveTo(6, 3);
     } else if (status == QLatin1String("t")) {
         showLost(tr("Volé"));
     } else if (status == QLatin1String("l")) {
@@ -217,8 +209,8 @@ void DeviceManager::showStatusPage()
             ui->statutText->setText(tr("appareil non enregistré"));
         showBothLabels();
         ui->deviceType->setText(device->modelName);
-        phase = device->registered ? 3 : 4;
-        step = 0;
+        workflow.phase = device->registered ? 3 : 4;
+        workflow.step = 0;
     } else {
         ui->statutText->setText(QStringLiteral("non traité - %1").arg(status));
         showBothLabels();
@@ -280,7 +272,7 @@ bool DeviceManager::takeDigestsAside()
     }
     if (paths.isEmpty())
         return false;
-    ++pendingRequest;
+    ++workflow.pendingRequest;
     BackgroundWork *work = &m_fileWork;
     m_fileWork.start<QList<Resource::Digest>>(
         this,
@@ -293,7 +285,7 @@ bool DeviceManager::takeDigestsAside()
         [this, resources](const QList<Resource::Digest> &digests) {
             for (int i = 0; i < resources.size(); ++i)
                 resources.at(i)->setDigestAside(digests.at(i));
-            pendingRequestDone();
+            workflow.requestDone();
         });
     return true;
 }
@@ -307,10 +299,9 @@ void DeviceManager::checkResources()
     context.device->refreshDeviceResources(QStringLiteral("program"), -1);
     context.device->refreshDeviceResources(QStringLiteral("geo_map"), -1);
     if (context.device->status == QLatin1String("#"))
-        step = 300;
+        workflow.step = 300;
     else {
-        phase = 2;
-        step = 0;
+        workflow.moveTo(2, 0);
     }
 }
 

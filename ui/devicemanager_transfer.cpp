@@ -82,7 +82,7 @@ void DeviceManager::showTwoStepInstructions()
     ui->b_continuer->show();
     ui->b_continuer->setEnabled(true);
     // The engine waits for the owner's confirmation.
-    ++pendingRequest;
+    ++workflow.pendingRequest;
     ++m_confirmationHolds;
     disconnectContinue();
     connect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::terminate2StepsUpdate);
@@ -110,7 +110,6 @@ void DeviceManager::terminate2StepsUpdate()
     ui->b_quitter->setEnabled(false);
     ui->listeTexte->setAlignment(Qt::AlignVCenter | (ui->listeTexte->alignment() & Qt::AlignHorizontal_Mask));
     --m_confirmationHolds;
-    phase = 3;
-    step = 100;
-    pendingRequestDone();
+    workflow.moveTo(3, 100);
+    workflow.requestDone();
 }

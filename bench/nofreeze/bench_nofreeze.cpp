@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     StallWatchdog probe(5, 50);
     QStringList waits;
     probe.onStall = [&waits, window](qint64 ms) {
-        waits << QStringLiteral("%1 ms at phase %2 step %3").arg(ms).arg(window->phase).arg(window->step);
+        waits << QStringLiteral("%1 ms at phase %2 step %3").arg(ms).arg(appContext().workflow->phase).arg(appContext().workflow->step);
     };
     dropCaches();
     // The probe that waited through the bench's own flush is taken before the count starts.
@@ -150,11 +150,10 @@ int main(int argc, char **argv)
     waits.clear();
     QElapsedTimer clock;
     clock.start();
-    window->pendingUpdates = 2;
-    window->phase = 3;
-    window->step = 0;
+    appContext().workflow->pendingUpdates = 2;
+    appContext().workflow->moveTo(3, 0);
     window->runEngine();
-    while (window->phase != 6 || window->pendingRequest != 0 || downloads->copyRunning())
+    while (appContext().workflow->phase != 6 || appContext().workflow->pendingRequest != 0 || downloads->copyRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 updateMs = clock.elapsed();
     const qint64 longestMs = probe.longestMs();
@@ -166,7 +165,7 @@ int main(int argc, char **argv)
     for (const Package &package : packages)
         complete = complete && QFileInfo(package.folder + QLatin1Char('/') + package.fileName).size() == package.size;
     if (!complete || context.programResource->updateState != ProgramCopied) {
-        std::fprintf(stderr, "the update did not complete (phase %d step %d)\n", window->phase, window->step);
+        std::fprintf(stderr, "the update did not complete (phase %d step %d)\n", appContext().workflow->phase, appContext().workflow->step);
         return 1;
     }
 
@@ -176,16 +175,15 @@ int main(int argc, char **argv)
     downloads->current = program;
     downloads->verifyPackages = false;
     dropCaches();
-    window->phase = 3;
-    window->step = 200;
-    window->pendingRequest = 1;
+    appContext().workflow->moveTo(3, 200);
+    appContext().workflow->pendingRequest = 1;
     clock.restart();
     downloads->startCopy();
     while (downloads->copyRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 copyMs = clock.elapsed();
-    if (window->step != 900) {
-        std::fprintf(stderr, "copy ended at step %d\n", window->step);
+    if (appContext().workflow->step != 900) {
+        std::fprintf(stderr, "copy ended at step %d\n", appContext().workflow->step);
         return 1;
     }
 

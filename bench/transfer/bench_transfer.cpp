@@ -106,7 +106,6 @@ int main(int argc, char **argv)
 
     TestEnvironment environment(TestEnvironment::WithWindow);
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     DownloadManager *downloads = context.downloadManager;
     Resource *resource = context.programResource;
     resource->file_name = QStringLiteral("Cx_u_230100.tar");
@@ -122,26 +121,25 @@ int main(int argc, char **argv)
     qint64 idle = 0;
     qint64 peak = 0;
     const auto download = [&] {
-        window->phase = 3;
-        window->step = 100;
+        appContext().workflow->moveTo(3, 100);
         // A hold keeps the engine from copying; the parts are asked for here.
-        window->pendingRequest = 1;
+        appContext().workflow->pendingRequest = 1;
         idle = statusBytes("VmRSS");
         resetPeakMemory();
         QElapsedTimer clock;
         clock.start();
         downloads->startDownload();
         for (;;) {
-            while (window->pendingRequest > 1)
+            while (appContext().workflow->pendingRequest > 1)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (window->step != 160)
+            if (appContext().workflow->step != 160)
                 break;
             downloads->nextPart();
         }
         const qint64 ms = clock.elapsed();
         peak = qMax(peak, statusBytes("VmHWM") - idle);
-        if (window->step != 200) {
-            std::fprintf(stderr, "download ended at step %d\n", window->step);
+        if (appContext().workflow->step != 200) {
+            std::fprintf(stderr, "download ended at step %d\n", appContext().workflow->step);
             return qint64(-1);
         }
         return ms;
@@ -182,18 +180,17 @@ int main(int argc, char **argv)
     const auto copy = [&] {
         QFile::remove(target);
         dropCaches();
-        window->phase = 3;
-        window->step = 200;
+        appContext().workflow->moveTo(3, 200);
         // A hold keeps the engine at the copy's end.
-        window->pendingRequest = 1;
+        appContext().workflow->pendingRequest = 1;
         QElapsedTimer clock;
         clock.start();
         downloads->startCopy();
         while (downloads->copyRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 ms = clock.elapsed();
-        if (window->step != 900) {
-            std::fprintf(stderr, "copy ended at step %d\n", window->step);
+        if (appContext().workflow->step != 900) {
+            std::fprintf(stderr, "copy ended at step %d\n", appContext().workflow->step);
             return qint64(-1);
         }
         return ms;

@@ -159,7 +159,7 @@ void TestSupportLog::handlerMasksSecretsOfTheRunningManager()
     QVERIFY(log);
     log->setSecretSource(&knownSecrets);
 
-    context.window->accountPassword = QStringLiteral("kept-password");
+    appContext().account->accountPassword = QStringLiteral("kept-password");
     context.window->findChild<QLineEdit *>(QStringLiteral("edit_password"))->setText(QStringLiteral("typed-password"));
     qDebug("customerInfos password %s", "cred-4711-xyz");
     qDebug("RegisterDevice paul typed-password 1001");
@@ -203,8 +203,7 @@ void TestSupportLog::stalledWindowIsLogged()
     QVERIFY(log);
     StallWatchdog *watchdog = startWindowWatchdog(context.window);
     // The window's thread is held 700 ms at a copy's position, as long file work on it would.
-    context.window->phase = 3;
-    context.window->step = 200;
+    appContext().workflow->moveTo(3, 200);
     QTest::qWait(300);
     QThread::msleep(700);
     const QRegularExpression stall(QStringLiteral(" debug Window blocked for (\\d+) ms at phase 3 step 200\n"));

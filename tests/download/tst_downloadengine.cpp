@@ -108,16 +108,15 @@ Resource *offerProgram(const RecordingHttpServer &server, const QByteArray &pack
 // the engine leaves the part step; a hold keeps the copy from running.
 void fetchParts(bool resume)
 {
-    DeviceManager *window = appContext().window;
     DownloadManager *downloads = appContext().downloadManager;
-    window->phase = 3;
-    window->step = resume ? 150 : 100;
-    window->pendingRequest = 1;
+    appContext().workflow->phase = 3;
+    appContext().workflow->step = resume ? 150 : 100;
+    appContext().workflow->pendingRequest = 1;
     resume ? downloads->resumeDownload() : downloads->startDownload();
-    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
-    while (window->step == 160) {
+    QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 20000);
+    while (appContext().workflow->step == 160) {
         downloads->nextPart();
-        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 20000);
     }
 }
 
@@ -157,9 +156,8 @@ struct CopyFixture
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);
         downloads->current = resource;
-        window->phase = 3;
-        window->step = 200;
-        window->pendingRequest = 1;
+        appContext().workflow->moveTo(3, 200);
+        appContext().workflow->pendingRequest = 1;
     }
 
     // Runs the copy (fresh or resumed) and waits until it and its read-back check have ended.
@@ -167,7 +165,7 @@ struct CopyFixture
     {
         resume ? downloads->resumeCopy() : downloads->startCopy();
         QTRY_VERIFY_WITH_TIMEOUT(!downloads->copyRunning(), 20000);
-        QCOMPARE(window->pendingRequest, 1);
+        QCOMPARE(appContext().workflow->pendingRequest, 1);
     }
 
     QString devicePath() const
@@ -223,7 +221,7 @@ void TestDownloadEngine::throttledPauses()
     fixture.copy();
 
     QCOMPARE(taken, pauses);
-    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(appContext().workflow->step, 900);
     QFile copied(fixture.devicePath());
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), fixture.bytes);
@@ -260,7 +258,7 @@ void TestDownloadEngine::spreadCopyTimeLeft()
     QCOMPARE(driver.text(QStringLiteral("transfert_tempsRestant")), QStringLiteral("0h 13m 52s"));
     resume.release();
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.downloads->copyRunning(), 20000);
-    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(appContext().workflow->step, 900);
 }
 
 void TestDownloadEngine::closeDuringCopy_data()
@@ -298,8 +296,8 @@ void TestDownloadEngine::closeDuringCopy()
         // Stopped at once, as after a failed write: the bytes on the card are the package's
         // first bytes, and a resumed copy completes them.
         QVERIFY(!fixture.downloads->copyRunning());
-        QCOMPARE(fixture.window->step, 901);
-        QCOMPARE(fixture.window->pendingRequest, 1);
+        QCOMPARE(appContext().workflow->step, 901);
+        QCOMPARE(appContext().workflow->pendingRequest, 1);
         const QByteArray written = fixture.volume.readFile(QStringLiteral("Cx_u_230100.tar"));
         QVERIFY(written.size() < fixture.bytes.size());
         QCOMPARE(written, fixture.bytes.left(written.size()));
@@ -311,7 +309,7 @@ void TestDownloadEngine::closeDuringCopy()
         sinceDetection = 900000;
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.downloads->copyRunning(), 20000);
     }
-    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(appContext().workflow->step, 900);
     QCOMPARE(fixture.volume.readFile(QStringLiteral("Cx_u_230100.tar")), fixture.bytes);
 }
 
@@ -339,14 +337,13 @@ void TestDownloadEngine::closeDuringDownload()
     answerQuestions(window, confirmed, asked);
 
     // The first part arrives; the second is asked for and still on its way when the window closes.
-    window->phase = 3;
-    window->step = 100;
-    window->pendingRequest = 1;
+    appContext().workflow->moveTo(3, 100);
+    appContext().workflow->pendingRequest = 1;
     downloads->startDownload();
     QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 20000);
     server.answerHeld(0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
-    QCOMPARE(window->step, 160);
+    QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 20000);
+    QCOMPARE(appContext().workflow->step, 160);
     downloads->nextPart();
     QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 2, 20000);
     QVERIFY(downloads->downloadRunning());
@@ -359,9 +356,9 @@ void TestDownloadEngine::closeDuringDownload()
                   "Voulez-vous vraiment quitter ?"));
     if (confirmed) {
         // The whole part stays, and the next start asks for the rest only.
-        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 20000);
         QVERIFY(!downloads->downloadRunning());
-        QCOMPARE(window->step, 901);
+        QCOMPARE(appContext().workflow->step, 901);
         QCOMPARE(QFileInfo(program->downloadFile.fileName()).size(), partSize);
         QCOMPARE(program->updateState, int(DownloadIncomplete));
         server.behaviour = RecordingHttpServer::Answer;
@@ -371,14 +368,14 @@ void TestDownloadEngine::closeDuringDownload()
     } else {
         QVERIFY(downloads->downloadRunning());
         server.answerHeld(1);
-        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 20000);
         server.behaviour = RecordingHttpServer::Answer;
-        while (window->step == 160) {
+        while (appContext().workflow->step == 160) {
             downloads->nextPart();
-            QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 20000);
         }
     }
-    QCOMPARE(window->step, 200);
+    QCOMPARE(appContext().workflow->step, 200);
     QFile saved(program->downloadFile.fileName());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll() == package);
@@ -426,7 +423,7 @@ void TestDownloadEngine::readBackMismatch()
     }
     fixture.copy();
 
-    QCOMPARE(fixture.window->step, 901);
+    QCOMPARE(appContext().workflow->step, 901);
     // Nothing is left that could pass for the package.
     QVERIFY(!QFile::exists(fixture.devicePath()));
     QCOMPARE(QFile::exists(fixture.resource->downloadFile.fileName()), deviceAtFault);
@@ -439,10 +436,10 @@ void TestDownloadEngine::resumedCopyEndsInsideAChunk()
     CopyFixture fixture(QStringLiteral("geo_map"), 1000000);
     // A write cut short by a removed card: not a whole number of chunks.
     fixture.volume.withFile(QStringLiteral("maps/FR-1300-p.stm"), fixture.bytes.left(333333));
-    fixture.window->step = 250;
+    appContext().workflow->step = 250;
     fixture.copy(true);
 
-    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(appContext().workflow->step, 900);
     QCOMPARE(fixture.downloads->copiedBytes, qint64(1000000));
     QCOMPARE(fixture.volume.readFile(QStringLiteral("maps/FR-1300-p.stm")), fixture.bytes);
 }
@@ -456,7 +453,7 @@ void TestDownloadEngine::mapFolderLeadingOutside()
     QVERIFY(QFile::link(outside, fixture.volume.path(QStringLiteral("maps"))));
     fixture.copy();
 
-    QCOMPARE(fixture.window->step, 901);
+    QCOMPARE(appContext().workflow->step, 901);
     QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList());
 }
 
@@ -494,7 +491,7 @@ void TestDownloadEngine::unreadableDownloadFile()
 
     // Never a finished copy: the download is made again with "Continuer", and the device keeps
     // the package it has.
-    QCOMPARE(fixture.window->step, 901);
+    QCOMPARE(appContext().workflow->step, 901);
     QCOMPARE(fixture.downloads->retryMode, 1);
     QCOMPARE(fixture.resource->updateState, int(DownloadIncomplete));
     QVERIFY(WindowDriver(fixture.window)
@@ -532,10 +529,10 @@ void TestDownloadEngine::replacedPackageMakesRoom()
     fixture.volume.withFile(installedPath, randomBytes(600000));
     fixture.resource->installedFile.setFileName(fixture.volume.path(installedPath));
     if (resume)
-        fixture.window->step = 250;
+        appContext().workflow->step = 250;
     fixture.copy(resume);
 
-    QCOMPARE(fixture.window->step, 900);
+    QCOMPARE(appContext().workflow->step, 900);
     QCOMPARE(QFile(fixture.devicePath()).size(), qint64(1000000));
     QVERIFY(!fixture.volume.exists(installedPath));
     if (typeWord == QLatin1String("program"))
@@ -642,7 +639,7 @@ void TestDownloadEngine::mapInstalledTexts()
     fixture.downloads->finishUpdate();
 
     QCOMPARE(WindowDriver(fixture.window).text(QStringLiteral("l_messages")), text);
-    QCOMPARE(fixture.window->pendingUpdates, pendingUpdates);
+    QCOMPARE(appContext().workflow->pendingUpdates, pendingUpdates);
     QCOMPARE(appContext().programResource->updateState,
              programState == UpdateAvailable ? int(UpdateMandatory) : programState);
 }
@@ -668,7 +665,6 @@ void TestDownloadEngine::documentDownload()
 
     TestEnvironment environment;
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     DownloadManager *downloads = context.downloadManager;
     RecordingHttpServer server;
     QVERIFY(server.start());
@@ -695,15 +691,14 @@ void TestDownloadEngine::documentDownload()
                                                           : server.url(QStringLiteral("/certificates/5001.pdf")).toString();
     downloads->prepareDocument(url, 0, 157000);
     QCOMPARE(downloads->document->fileName, QStringLiteral("QUORVEL-tessalis-certificat-5001.pdf"));
-    window->phase = 6;
-    window->step = 0;
+    appContext().workflow->moveTo(6, 0);
     // A hold keeps the engine from running the certificate page's steps after the download.
-    window->pendingRequest = 1;
+    appContext().workflow->pendingRequest = 1;
     downloads->startDocumentDownload();
-    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 1, 30000);
 
-    QCOMPARE(window->phase, 5);
-    QCOMPARE(window->step, step);
+    QCOMPARE(appContext().workflow->phase, 5);
+    QCOMPARE(appContext().workflow->step, step);
     QFile saved(finalPath);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), kept ? pdf : QByteArray("earlier"));
@@ -722,12 +717,11 @@ void TestDownloadEngine::documentHeldOpenElsewhere()
     // A folder of that name: the document cannot be written there.
     QVERIFY(QDir(context.dataDir).mkdir(QStringLiteral("QUORVEL-tessalis-certificat-7.pdf")));
     context.downloadManager->prepareDocument(QStringLiteral("http://127.0.0.1:1/c.pdf"), 0, 157000);
-    context.window->phase = 6;
-    context.window->step = 0;
+    appContext().workflow->moveTo(6, 0);
     context.downloadManager->startDocumentDownload();
 
-    QCOMPARE(context.window->step, 901);
-    QCOMPARE(context.window->pendingRequest, 0);
+    QCOMPARE(appContext().workflow->step, 901);
+    QCOMPARE(appContext().workflow->pendingRequest, 0);
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
              utf8("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur\n"
                   "Un fichier du même nom est peut-etre ouvert dans une autre application\n"));
@@ -746,7 +740,6 @@ void TestDownloadEngine::managerPackage()
     QFETCH(qint64, partSize);
     TestEnvironment environment;
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     RecordingHttpServer server;
     QVERIFY(server.start());
     const QByteArray package = randomBytes(300000);
@@ -762,7 +755,7 @@ void TestDownloadEngine::managerPackage()
     context.downloadManager->current = manager;
     fetchParts(false);
 
-    QCOMPARE(window->step, 300);
+    QCOMPARE(appContext().workflow->step, 300);
     QVERIFY(!manager->downloadFile.isOpen());
     QFile saved(manager->downloadFile.fileName());
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -788,7 +781,7 @@ void TestDownloadEngine::partNotWrittenIsTakenBack()
     server.responder = partsResponder(package, partSize);
     Resource *program = offerProgram(server, package, partSize, disk.path());
     fetchParts(false);
-    QCOMPARE(window->step, 901);
+    QCOMPARE(appContext().workflow->step, 901);
     QVERIFY(WindowDriver(window).text(QStringLiteral("l_messages"))
                 .startsWith(utf8("Le fichier à télécharger ne peut pas être sauvé sur votre ordinateur\n")));
     QCOMPARE(QFileInfo(program->downloadFile.fileName()).size(), partSize);
@@ -798,7 +791,7 @@ void TestDownloadEngine::partNotWrittenIsTakenBack()
     QVERIFY2(disk.remount(QStringLiteral("size=8m")), qPrintable(disk.failure()));
     const int before = int(server.requests.size());
     fetchParts(true);
-    QCOMPARE(window->step, 200);
+    QCOMPARE(appContext().workflow->step, 200);
     QFile saved(program->downloadFile.fileName());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll() == package);

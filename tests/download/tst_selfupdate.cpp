@@ -72,7 +72,7 @@ void TestSelfUpdate::cleanup()
 
 void TestSelfUpdate::startManager(const QString &fileName, int build)
 {
-    appContext().window->managerBuild = build;
+    appContext().managerBuild = build;
     appContext().os->readSettings(path(fileName));
 }
 

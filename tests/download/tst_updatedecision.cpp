@@ -208,7 +208,7 @@ void TestUpdateDecision::decision()
     offered->computeUpdateState(isProgram ? deviceBuild : -1);
 
     QCOMPARE(offered->updateState, state);
-    QCOMPARE(context.window->pendingUpdates, pendingUpdates);
+    QCOMPARE(appContext().workflow->pendingUpdates, pendingUpdates);
     QCOMPARE(QFile::exists(fixture.downloadPath(fileName)), downloadKept);
     QCOMPARE(QFile::exists(deviceFile), deviceFileKept);
     QCOMPARE(offered->deviceFile.fileName(), deviceFile);
@@ -283,7 +283,7 @@ void TestUpdateDecision::fileNames()
         Resource *offered = fixture.offer(name, fileName, name == QLatin1String("program") ? 230100 : 1300);
         const bool installable = acceptedBy.contains(name);
         QCOMPARE(offered->hasAcceptedFileName(), installable);
-        context.window->pendingUpdates = 0;
+        appContext().workflow->pendingUpdates = 0;
         context.device->refreshDeviceResources(name, -1);
         if (installable) {
             QCOMPARE(offered->updateState, int(UpdateMandatory));
@@ -293,7 +293,7 @@ void TestUpdateDecision::fileNames()
             QCOMPARE(offered->downloadFile.fileName(), fixture.downloadPath(fileName));
         } else {
             QCOMPARE(offered->updateState, int(UpToDate));
-            QCOMPARE(context.window->pendingUpdates, 0);
+            QCOMPARE(appContext().workflow->pendingUpdates, 0);
             QCOMPARE(offered->deviceFile.fileName(), QString());
             QCOMPARE(offered->downloadFile.fileName(), QString());
             QCOMPARE(offered->downloadedBytes, qint64(0));
@@ -363,7 +363,7 @@ void TestUpdateDecision::withoutVolume()
         QCOMPARE(resource->downloadFile.fileName(), QString());
     }
     QCOMPARE(context.geoMapResource->installedBuild, -1);
-    QCOMPARE(context.window->pendingUpdates, 0);
+    QCOMPARE(appContext().workflow->pendingUpdates, 0);
     QCOMPARE(context.adminServer->soaprequests, 0);
     QCOMPARE(snapshot(fixture.environment.home()), before);
 }
@@ -384,7 +384,7 @@ void TestUpdateDecision::mapFolderMissing()
     QCOMPARE(map->installedBuild, -1);
     QCOMPARE(map->installedVersionText, QString());
     QCOMPARE(map->updateState, int(UpdateMandatory));
-    QCOMPARE(context.window->pendingUpdates, 1);
+    QCOMPARE(appContext().workflow->pendingUpdates, 1);
 }
 
 void TestUpdateDecision::installedProgram_data()

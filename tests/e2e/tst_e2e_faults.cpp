@@ -7,6 +7,7 @@
 #include "tmpfsmount.h"
 #include "updatebench.h"
 
+#include "app/appcontext.h"
 #include "ui/devicemanager.h"
 
 #include <QApplication>
@@ -159,9 +160,8 @@ int rewritePois(const QString &root, const QString &action)
     const bool clear = action == QLatin1String("clear");
     window->askQuestion = [clear](const QuestionBox &) { return clear ? 0 : 2; };
     window->showInformation = [](const QString &) {};
-    if (window->phase != 6) {
-        window->phase = 6;
-        window->step = 0;
+    if (appContext().workflow->phase != 6) {
+        appContext().workflow->moveTo(6, 0);
         window->runEngine();
     }
     std::fputs("rewriting\n", stdout);

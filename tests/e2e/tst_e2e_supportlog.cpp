@@ -223,7 +223,7 @@ void TestE2eSupportLog::registrationAndAccountPageHoldNoSecret()
     QVERIFY(onTheForm);
     QVERIFY(quiet);
     QVERIFY(harness.sim().device(freeImei).registered);
-    QCOMPARE(window->accountPassword, accountPassword);
+    QCOMPARE(appContext().account->accountPassword, accountPassword);
     QCOMPARE(opened.size(), 1);
     const QUrl accountPage = opened.first();
     QCOMPARE(accountPage.path(), QStringLiteral("/people/wa/r/internal_portal"));

@@ -49,12 +49,12 @@ inline QByteArray httpAnswer(int status, const QByteArray &body)
 // stays there for the test to read.
 inline void holdEngine()
 {
-    appContext().window->pendingRequest = 1;
+    appContext().workflow->pendingRequest = 1;
 }
 
 inline void releaseEngine()
 {
-    appContext().window->pendingRequest = 0;
+    appContext().workflow->pendingRequest = 0;
 }
 
 // Runs the movement step 4/710; true once its answers are handled and the engine is back
@@ -62,10 +62,9 @@ inline void releaseEngine()
 inline bool runMovementStep()
 {
     const AppContext &context = appContext();
-    context.window->phase = 4;
-    context.window->step = 710;
+    appContext().workflow->moveTo(4, 710);
     context.window->runEngine();
-    return QTest::qWaitFor([&] { return context.adminServer->soaprequests == 0 && context.window->phase == 6; }, 5000);
+    return QTest::qWaitFor([&] { return context.adminServer->soaprequests == 0 && appContext().workflow->phase == 6; }, 5000);
 }
 
 } // namespace AdminKit

@@ -30,8 +30,7 @@ public:
         env = std::make_unique<TestEnvironment>(
             TestEnvironment::WithWindow, TestEnvironment::servicesIni(sim.port(), extraIni));
         DeviceManager *window = appContext().window;
-        window->phase = 6;
-        window->step = 9;
+        appContext().workflow->moveTo(6, 9);
         // A box would stop the test; the text is kept instead.
         window->showInformation = [this](const QString &text) { informations << text; };
     }

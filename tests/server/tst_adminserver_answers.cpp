@@ -3,6 +3,7 @@
 #include "adminserverkit.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "device/os.h"
 #include "device/pois.h"
@@ -11,7 +12,6 @@
 #include "server/adminserver.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QComboBox>
@@ -53,8 +53,7 @@ void TestAdminServerAnswers::init()
     QVERIFY(m_server->start());
     m_env = new TestEnvironment(TestEnvironment::WithWindow, TestEnvironment::servicesIni(m_server->port()));
     AppContext &context = appContext();
-    context.window->phase = 6;
-    context.window->step = 9;
+    appContext().workflow->moveTo(6, 9);
     holdEngine();
     context.device->imei = QStringLiteral("356938035643809");
     context.device->status = QStringLiteral("k");
@@ -226,8 +225,8 @@ void TestAdminServerAnswers::handlesServerErrorsAndDispatch()
     exchange(answer);
 
     QCOMPARE(context.adminServer->lastResponseFailed, failed);
-    QCOMPARE(context.window->phase, phase);
-    QCOMPARE(context.window->step, step);
+    QCOMPARE(appContext().workflow->phase, phase);
+    QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(context.messages->kind, kind);
     QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
     QCOMPARE(context.messages->code, code);
@@ -272,14 +271,14 @@ void TestAdminServerAnswers::sponsorCheckAnswers()
     QFETCH(QString, message);
 
     AppContext &context = appContext();
-    context.window->registrationMode = 2;
-    context.window->sponsorRole = -1;
+    appContext().account->registrationMode = 2;
+    appContext().account->sponsorRole = -1;
     exchange(answer);
 
-    QCOMPARE(context.window->phase, phase);
-    QCOMPARE(context.window->step, step);
-    QCOMPARE(context.window->sponsorRole, sponsorRole);
-    QCOMPARE(context.window->registrationMode, modeAfter);
+    QCOMPARE(appContext().workflow->phase, phase);
+    QCOMPARE(appContext().workflow->step, step);
+    QCOMPARE(appContext().account->sponsorRole, sponsorRole);
+    QCOMPARE(appContext().account->registrationMode, modeAfter);
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), message);
 }
 
@@ -305,7 +304,7 @@ void TestAdminServerAnswers::resourceAnswerWithoutKnownName()
             QVERIFY(resource->file_name.isEmpty());
             QCOMPARE(resource->build_number, 0);
         }
-        QCOMPARE(context.window->step, 9);
+        QCOMPARE(appContext().workflow->step, 9);
     }
 }
 

@@ -4,11 +4,11 @@
 #include "adminsimkit.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QComboBox>
@@ -119,13 +119,12 @@ void TestAdminServerDevice::statusAnswerFillsTheDevice()
 
     AppContext &context = appContext();
     DeviceZu *device = context.device;
-    DeviceManager *window = context.window;
     device->imei = imei;
     device->iccid = QStringLiteral("8933");
     device->build = build;
     device->sdCardSlow = !sdCardSlow;
-    window->userId = -1;
-    window->accountRole = -1;
+    appContext().account->userId = -1;
+    appContext().account->accountRole = -1;
     holdEngine();
 
     context.adminServer->getDeviceStatusAndType(device->imei, device->iccid, 0);
@@ -139,13 +138,13 @@ void TestAdminServerDevice::statusAnswerFillsTheDevice()
     QCOMPARE(context.geoMapResource->reportedBuild, mapBuild);
     QCOMPARE(device->sdCardSlow, sdCardSlow);
     QCOMPARE(device->registered, registered);
-    QCOMPARE(window->accountRole, role);
-    QCOMPARE(window->userId, userId);
-    QCOMPARE(window->accountLogin, login);
-    QCOMPARE(window->accountPassword, password);
+    QCOMPARE(appContext().account->accountRole, role);
+    QCOMPARE(appContext().account->userId, userId);
+    QCOMPARE(appContext().account->accountLogin, login);
+    QCOMPARE(appContext().account->accountPassword, password);
     // The parser sets no position.
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 9);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
 
     const QList<SimRequestRecord> statusRequests = soapRecords(m_fixture->sim, QStringLiteral("GetDeviceStatusAndType"));
     QCOMPARE(statusRequests.size(), 1);
@@ -179,21 +178,19 @@ void TestAdminServerDevice::statusErrorResetsTheIdentity()
     QCOMPARE(context.device->status, QStringLiteral("-"));
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
              QStringLiteral("Erreur simulée\ncode E_44"));
-    QCOMPARE(context.window->phase, 6);
-    QCOMPARE(context.window->step, 9);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
 }
 
 void TestAdminServerDevice::registrationSucceeds()
 {
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     context.device->imei = freeImei;
     context.device->iccid = freeIccid;
     context.device->deviceId = 1002;
     context.device->status = QStringLiteral("a");
-    window->userId = 0;
-    window->phase = 4;
-    window->step = 700;
+    appContext().account->userId = 0;
+    appContext().workflow->moveTo(4, 700);
     holdEngine();
 
     // What holds when the status request that follows the registration reaches the services.
@@ -209,7 +206,7 @@ void TestAdminServerDevice::registrationSucceeds()
         if (record.soapMethod != QLatin1String("GetDeviceStatusAndType"))
             return;
         const AppContext &context = appContext();
-        seen = { context.window->userId, context.device->status, context.window->phase, context.window->step,
+        seen = { appContext().account->userId, context.device->status, appContext().workflow->phase, appContext().workflow->step,
                  context.adminServer->soaprequests };
     });
 
@@ -235,16 +232,15 @@ void TestAdminServerDevice::registrationSucceeds()
     QCOMPARE(registered.owner, QStringLiteral("paul.martin"));
     QCOMPARE(registered.deviceName, QStringLiteral("Ma Tessalis"));
     QCOMPARE(context.device->deviceName, QStringLiteral("Ma Tessalis"));
-    QCOMPARE(window->phase, 4);
-    QCOMPARE(window->step, 710);
+    QCOMPARE(appContext().workflow->phase, 4);
+    QCOMPARE(appContext().workflow->step, 710);
 }
 
 void TestAdminServerDevice::registrationFails()
 {
     AppContext &context = appContext();
     context.device->imei = freeImei;
-    context.window->phase = 4;
-    context.window->step = 700;
+    appContext().workflow->moveTo(4, 700);
     holdEngine();
     context.adminServer->registerDevice(QStringLiteral("paul.martin"), QStringLiteral("wrong"), 1002,
                                         QStringLiteral("05/14/2012"), QStringLiteral("Nantes"), 1, QString());
@@ -253,8 +249,8 @@ void TestAdminServerDevice::registrationFails()
     QCOMPARE(soapMethods(m_fixture->sim), QStringList(QStringLiteral("RegisterDevice")));
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
              QStringLiteral("Identifiant ou mot de passe incorrect\nVérifiez vos identifiants"));
-    QCOMPARE(context.window->phase, 6);
-    QCOMPARE(context.window->step, 9);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
     QCOMPARE(context.device->status, QStringLiteral("-"));
     QVERIFY(!m_fixture->sim.device(freeImei).registered);
 }
@@ -317,13 +313,12 @@ void TestAdminServerDevice::customerLookUp()
     }
     if (!fault.isEmpty())
         QVERIFY(m_fixture->sim.addFault(fault));
-    window->registrationMode = mode;
-    window->sponsorRole = -1;
-    window->accountRole = -1;
-    window->phase = 4;
-    window->step = 810;
+    appContext().account->registrationMode = mode;
+    appContext().account->sponsorRole = -1;
+    appContext().account->accountRole = -1;
+    appContext().workflow->moveTo(4, 810);
     if (mode == 1)
-        window->accountLogin = login;
+        appContext().account->accountLogin = login;
     else
         context.device->sponsorId = login;
     window->displayMessage(QStringLiteral("sentinel"));
@@ -336,11 +331,11 @@ void TestAdminServerDevice::customerLookUp()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().path, QString::fromLatin1(commonPath()));
     QCOMPARE(argumentOf(sent.first(), QStringLiteral("login")), login);
-    QCOMPARE(window->sponsorRole, sponsorRole);
-    QCOMPARE(window->accountRole, accountRole);
-    QCOMPARE(window->phase, phase);
-    QCOMPARE(window->step, step);
-    QCOMPARE(window->registrationMode, modeAfter);
+    QCOMPARE(appContext().account->sponsorRole, sponsorRole);
+    QCOMPARE(appContext().account->accountRole, accountRole);
+    QCOMPARE(appContext().workflow->phase, phase);
+    QCOMPARE(appContext().workflow->step, step);
+    QCOMPARE(appContext().account->registrationMode, modeAfter);
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), message);
 }
 
@@ -350,8 +345,8 @@ void TestAdminServerDevice::movementSentAgainOn128()
     DeviceManager *window = context.window;
     context.device->imei = paulImei;
     context.device->sponsorId = QStringLiteral("parrain01");
-    window->userId = 501;
-    window->sponsorRole = 3;
+    appContext().account->userId = 501;
+    appContext().account->sponsorRole = 3;
     QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=128@2")));
 
     QVERIFY(runMovementStep());
@@ -366,7 +361,7 @@ void TestAdminServerDevice::movementSentAgainOn128()
     }
     QCOMPARE(m_fixture->sim.movements().size(), 1);
     // The success went on to step 720, which waits for the owner's click at 6/5.
-    QCOMPARE(window->step, 5);
+    QCOMPARE(appContext().workflow->step, 5);
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")),
              QStringLiteral("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
 }
@@ -377,8 +372,8 @@ void TestAdminServerDevice::movementResendsAreBounded()
     DeviceManager *window = context.window;
     context.device->imei = paulImei;
     context.device->sponsorId = QStringLiteral("taxi-paris");
-    window->userId = 501;
-    window->sponsorRole = 19;
+    appContext().account->userId = 501;
+    appContext().account->sponsorRole = 19;
     QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=128")));
 
     QVERIFY(runMovementStep());
@@ -387,7 +382,7 @@ void TestAdminServerDevice::movementResendsAreBounded()
     const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
     QCOMPARE(sent.size(), 4);
     QCOMPARE(argumentOf(sent.last(), QStringLiteral("code")), QStringLiteral("roq_taxi"));
-    QCOMPARE(window->step, 9);
+    QCOMPARE(appContext().workflow->step, 9);
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 128"));
 
     // A new attempt gets the whole allowance again.
@@ -406,7 +401,7 @@ void TestAdminServerDevice::movementOtherErrorStops()
     QVERIFY(runMovementStep());
 
     QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 1);
-    QCOMPARE(window->step, 9);
+    QCOMPARE(appContext().workflow->step, 9);
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 1280"));
 }
 

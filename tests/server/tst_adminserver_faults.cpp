@@ -5,10 +5,10 @@
 #include "logcapture.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QComboBox>
@@ -29,8 +29,8 @@ void checkFailure(const QString &text)
     const AppContext &context = appContext();
     QCOMPARE(context.adminServer->soaprequests, 0);
     QVERIFY(context.adminServer->lastResponseFailed);
-    QCOMPARE(context.window->phase, 6);
-    QCOMPARE(context.window->step, 7);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 7);
     QCOMPARE(context.messages->kind, 3);
     QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), text + QStringLiteral("\n"));
 }
@@ -132,8 +132,7 @@ void TestAdminServerFaults::answerSizeLimit()
     TestEnvironment env(TestEnvironment::WithWindow,
         TestEnvironment::servicesIni(server.port(), QStringLiteral("max_answer_bytes=1000\n")));
     AppContext &context = appContext();
-    context.window->phase = 6;
-    context.window->step = 9;
+    appContext().workflow->moveTo(6, 9);
     context.device->status = QStringLiteral("k");
     const QByteArray empty = answerEnvelope("getDeviceStatusAndType", "<status>r</status><device_name></device_name>");
     QByteArray body = answerEnvelope("getDeviceStatusAndType",
@@ -180,8 +179,7 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
     QVERIFY(server.start());
     TestEnvironment env(TestEnvironment::WithWindow, TestEnvironment::servicesIni(server.port()));
     AppContext &context = appContext();
-    context.window->phase = 6;
-    context.window->step = 9;
+    appContext().workflow->moveTo(6, 9);
     context.device->deviceName = QStringLiteral("kept");
     const QByteArray body = prologue
         + answerEnvelope("getDeviceStatusAndType", "<status>" + status + "</status><device_name>" + status
@@ -215,9 +213,9 @@ void TestAdminServerFaults::passwordsNeverLogged()
     context.adminServer->registerDevice(QStringLiteral("paul.martin"), password, 1002, QStringLiteral("05/14/2012"),
                                         QStringLiteral("Nantes"), 1, QStringLiteral("Tessalis"));
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
-    QCOMPARE(context.window->accountPassword, password);
-    context.window->registrationMode = 1;
-    context.window->accountLogin = QStringLiteral("paul.martin");
+    QCOMPARE(appContext().account->accountPassword, password);
+    appContext().account->registrationMode = 1;
+    appContext().account->accountLogin = QStringLiteral("paul.martin");
     context.adminServer->customerInfos();
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
     // And once more when everything fails.
@@ -227,7 +225,7 @@ void TestAdminServerFaults::passwordsNeverLogged()
     context.adminServer->customerInfos();
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
-    QCOMPARE(context.window->accountRole, 2);
+    QCOMPARE(appContext().account->accountRole, 2);
     QStringList methods = soapMethods(fixture.sim);
     QCOMPARE(methods.size(), 6);
     // The last two went together.

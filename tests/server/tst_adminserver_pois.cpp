@@ -3,6 +3,7 @@
 #include "adminsimkit.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "device/os.h"
 #include "device/pois.h"
@@ -10,7 +11,6 @@
 #include "fixturevolume.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QtTest>
@@ -84,7 +84,7 @@ void TestAdminServerPois::detect()
     context.os->preparePoiFiles();
     QCOMPARE(context.device->imei, paulImei);
     context.device->deviceId = 1001;
-    context.window->userId = 501;
+    appContext().account->userId = 501;
 }
 
 void TestAdminServerPois::uploadSendsOneMessagePerPoi()

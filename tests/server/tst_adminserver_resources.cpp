@@ -3,11 +3,11 @@
 #include "adminsimkit.h"
 
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QFile>
@@ -130,8 +130,8 @@ void TestAdminServerResources::answersGoToTheirResource()
         const QString host = m_fixture->sim.baseUrl().toString() + QStringLiteral("/downloads/");
         QCOMPARE(resource->downloadUrl, host + (resource->part_size != 0 ? resource->location : resource->file_name));
     }
-    QCOMPARE(context.window->phase, 6);
-    QCOMPARE(context.window->step, 9);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
 }
 
 void TestAdminServerResources::managerNotice_data()
@@ -158,7 +158,7 @@ void TestAdminServerResources::managerNotice()
     AppContext &context = appContext();
     WindowDriver driver(context.window);
     setOfferedBuild(m_fixture->sim, QStringLiteral("qzm"), offeredBuild);
-    QCOMPARE(context.window->managerBuild, 96);
+    QCOMPARE(appContext().managerBuild, 96);
     context.window->displayMessage(QStringLiteral("sentinel"));
 
     context.adminServer->getResourceDetail(name, 0, type);
@@ -168,7 +168,7 @@ void TestAdminServerResources::managerNotice()
     QLabel *line = driver.label(QStringLiteral("l_messages"));
     if (!notice) {
         QCOMPARE(line->text(), QStringLiteral("sentinel"));
-        QCOMPARE(context.window->step, 9);
+        QCOMPARE(appContext().workflow->step, 9);
         QVERIFY(!driver.isShown(QStringLiteral("b_nouvelleVersion")));
         return;
     }
@@ -177,8 +177,8 @@ void TestAdminServerResources::managerNotice()
                                           "version\""));
     QVERIFY(line->font().bold());
     QVERIFY(line->alignment() & Qt::AlignHCenter);
-    QCOMPARE(context.window->phase, 6);
-    QCOMPARE(context.window->step, 10);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 10);
     // Step 10 offers the newest manager.
     QVERIFY(driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
 }
@@ -250,7 +250,7 @@ void TestAdminServerResources::certificateAnswer()
         QCOMPARE(line->text(), QStringLiteral("sentinel"));
     }
     QCOMPARE(QFile::exists(context.dataDir + QLatin1Char('/') + fileName), file);
-    QCOMPARE(context.window->step, 9);
+    QCOMPARE(appContext().workflow->step, 9);
 }
 
 QTEST_MAIN(TestAdminServerResources)

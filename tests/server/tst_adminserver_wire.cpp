@@ -73,7 +73,6 @@ void perform(Operation operation)
 {
     AppContext &context = appContext();
     AdminServer *server = context.adminServer;
-    DeviceManager *window = context.window;
     switch (operation) {
     case StatusRequest:
         server->getDeviceStatusAndType(QStringLiteral("356938035643809"), QStringLiteral("89331503190000123451"), 0);
@@ -95,7 +94,7 @@ void perform(Operation operation)
     case CustomerMode0:
     case CustomerMode1:
     case CustomerMode2:
-        window->registrationMode = operation == CustomerMode0 ? 0 : operation == CustomerMode1 ? 1 : 2;
+        appContext().account->registrationMode = operation == CustomerMode0 ? 0 : operation == CustomerMode1 ? 1 : 2;
         server->customerInfos();
         break;
     case Movement:
@@ -170,10 +169,9 @@ void TestAdminServerWire::init()
     m_env = new TestEnvironment(TestEnvironment::WithWindow,
         TestEnvironment::servicesIni(m_server->port(), QStringLiteral("service_credential=cred&<test>\n")));
     AppContext &context = appContext();
-    context.window->phase = 6;
-    context.window->step = 9;
-    context.window->userId = 501;
-    context.window->accountLogin = QStringLiteral("paul.martin");
+    appContext().workflow->moveTo(6, 9);
+    appContext().account->userId = 501;
+    appContext().account->accountLogin = QStringLiteral("paul.martin");
     context.device->imei = QStringLiteral("356938035643809");
     context.device->iccid = QStringLiteral("89331503190000123451");
     context.device->deviceId = 1001;
@@ -290,7 +288,7 @@ void TestAdminServerWire::everyRequestCarriesTheSoapHeaders()
 {
     AdminServer *server = appContext().adminServer;
     server->getCountries(0);
-    appContext().window->registrationMode = 0;
+    appContext().account->registrationMode = 0;
     server->customerInfos();
     QTRY_VERIFY(server->soaprequests == 0);
 

@@ -83,8 +83,7 @@ bool DetectionHarness::start(std::unique_ptr<VolumePlatform> platform)
     if (platform)
         context.os->setVolumePlatform(std::move(platform));
     m_driver = std::make_unique<WindowDriver>(context.window);
-    context.window->phase = 6;
-    context.window->step = 2;
+    appContext().workflow->moveTo(6, 2);
     context.window->runEngine();
     context.window->requestResourceDetails();
     return QTest::qWaitFor([&] { return context.adminServer->soaprequests == 0; }, 20000);
@@ -103,7 +102,7 @@ bool DetectionHarness::detect()
     return QTest::qWaitFor(
         [&] {
             return context.adminServer->soaprequests == 0 && !context.window->engineBusy()
-                && context.window->phase != 1;
+                && appContext().workflow->phase != 1;
         },
         20000);
 }
@@ -114,7 +113,7 @@ bool DetectionHarness::waitUntilResting(int timeoutMs)
     return QTest::qWaitFor(
         [&] {
             return context.adminServer->soaprequests == 0 && !context.window->engineBusy()
-                && context.window->pendingRequest == 0 && context.window->phase == 6;
+                && appContext().workflow->pendingRequest == 0 && appContext().workflow->phase == 6;
         },
         timeoutMs);
 }
@@ -124,7 +123,7 @@ bool DetectionHarness::waitUntilQuiet(int timeoutMs)
     const AppContext &context = appContext();
     return QTest::qWaitFor(
         [&] {
-            return context.adminServer->soaprequests == 0 && context.window->pendingRequest == 0
+            return context.adminServer->soaprequests == 0 && appContext().workflow->pendingRequest == 0
                 && !context.window->engineBusy();
         },
         timeoutMs);

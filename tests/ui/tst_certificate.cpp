@@ -154,8 +154,8 @@ void TestCertificate::downloadSucceeds()
     QVERIFY(driver.isEnabled(QStringLiteral("b_openCertificate")));
     QVERIFY(!driver.isShown(QStringLiteral("transfert_tailleFichier")));
     QCOMPARE(appContext().device->certificateState, 4);
-    QCOMPARE(harness.window()->phase, 6);
-    QCOMPARE(harness.window()->step, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
 }
 
 void TestCertificate::downloadFailsWithoutLeavingAFile_data()
@@ -198,8 +198,8 @@ void TestCertificate::downloadFailsWithoutLeavingAFile()
     }
     QVERIFY(!driver.isShown(QStringLiteral("b_openCertificate")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_downloadCertificate")));
-    QCOMPARE(harness.window()->phase, 6);
-    QCOMPARE(harness.window()->step, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
 
     // The owner tries again at once, and this time it works.
     harness.sim().clearFaults();

@@ -59,8 +59,8 @@ void TestDetection::noDevice()
 
     DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 2);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 2);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_nouvelleDetection")));
@@ -87,8 +87,8 @@ void TestDetection::registeredDevicePage()
     WindowDriver &driver = harness.driver();
     const AppContext &context = appContext();
     // A registered device goes on to the update phase, whose chooser is not built yet.
-    QCOMPARE(window->phase, 3);
-    QCOMPARE(window->step, 0);
+    QCOMPARE(appContext().workflow->phase, 3);
+    QCOMPARE(appContext().workflow->step, 0);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
     QCOMPARE(driver.wholeText(QStringLiteral("l_titrePageDevice")),
         detectedTitle(DetectionHarness::imei(), harness.volume().root()));
@@ -135,7 +135,7 @@ void TestDetection::registeredDevicePage()
     QVERIFY(driver.isShown(QStringLiteral("b_miseAJourGeoMap")));
     QCOMPARE(map->deviceFile.fileName(), harness.volume().path(QStringLiteral("maps/FR-1300-p.stm")));
     QCOMPARE(program->downloadFile.fileName(), harness.dataDir() + QStringLiteral("/Cx_u_230100.tar"));
-    QCOMPARE(window->pendingUpdates, 0);
+    QCOMPARE(appContext().workflow->pendingUpdates, 0);
 }
 
 void TestDetection::identityWithoutIccid()
@@ -147,7 +147,7 @@ void TestDetection::identityWithoutIccid()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    QCOMPARE(harness.window()->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     QCOMPARE(harness.driver().text(QStringLiteral("iccid")), QStringLiteral("Absent de zu.vq"));
     QCOMPARE(harness.driver().wholeText(QStringLiteral("l_titrePageDevice")),
         detectedTitle(DetectionHarness::imei(), harness.volume().root()));
@@ -197,10 +197,9 @@ void TestDetection::unidentifiedDevice()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
-    QCOMPARE(window->phase, phase);
-    QCOMPARE(window->step, step);
+    QCOMPARE(appContext().workflow->phase, phase);
+    QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(driver.currentPage(), page);
     QCOMPARE(appContext().device->status, QStringLiteral("#"));
     QCOMPARE(driver.text(QStringLiteral("statutText")), statusText);
@@ -237,7 +236,7 @@ void TestDetection::unidentifiedDevice()
                  "N'éteignez pas et ne déconnectez pas votre appareil"));
         QVERIFY(driver.text(QStringLiteral("listeTexte"))
                     .startsWith(utf8("Votre Quorvel Tessalis ne peut être identifié.\n")));
-        QVERIFY(window->pendingUpdates >= 1);
+        QVERIFY(appContext().workflow->pendingUpdates >= 1);
     }
 }
 
@@ -323,10 +322,9 @@ void TestDetection::statusTable()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
-    QCOMPARE(window->phase, phase);
-    QCOMPARE(window->step, step);
+    QCOMPARE(appContext().workflow->phase, phase);
+    QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(driver.currentPage(), page);
     QCOMPARE(driver.text(QStringLiteral("statutText")), statusText);
     if (!labels.isEmpty()) {
@@ -407,7 +405,7 @@ void TestDetection::typeCorrectedByVolumeSize()
 
     DeviceManager *window = harness.window();
     const DeviceZu *zu = appContext().device;
-    QCOMPARE(window->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     QCOMPARE(zu->deviceTypeId, correctedType);
     QCOMPARE(zu->modelName, model);
     QCOMPARE(harness.driver().text(QStringLiteral("deviceType")), model);
@@ -466,7 +464,7 @@ void TestDetection::certificateFromBuild230017()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    QCOMPARE(harness.window()->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     QCOMPARE(harness.driver().text(QStringLiteral("statutText")), statusText);
     const QList<SimRequestRecord> calls = harness.calls(QStringLiteral("GetCertificate_lang"));
     QCOMPARE(calls.size(), certificate ? 1 : 0);

@@ -47,8 +47,7 @@ void TestDetectionRecovery::unusableStatusOffersDetection()
     // The first detection of a start-up, every button still disabled.
     DeviceManager *window = harness.window();
     window->resetControls();
-    window->phase = 1;
-    window->step = 0;
+    appContext().workflow->moveTo(1, 0);
     window->runEngine();
     QVERIFY(DetectionHarness::waitUntilQuiet());
 
@@ -78,7 +77,7 @@ void TestDetectionRecovery::unidentifiedInstructionsFitAndStay()
 
     DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
-    QCOMPARE(window->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
              utf8("Assistant d'aide à la conduite connecté mais non identifié"));
     QCOMPARE(driver.text(QStringLiteral("statutText")), utf8("Mise à jour programme obligatoire"));

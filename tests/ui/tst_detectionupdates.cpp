@@ -92,11 +92,10 @@ void TestDetectionUpdates::programBuilds()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
     const Resource *program = appContext().programResource;
-    QCOMPARE(window->phase, 3);
-    QCOMPARE(window->step, 0);
+    QCOMPARE(appContext().workflow->phase, 3);
+    QCOMPARE(appContext().workflow->step, 0);
     QCOMPARE(program->installedBuild, build);
     QCOMPARE(program->installedVersionText, installedText);
     QCOMPARE(program->updateState, state);
@@ -105,7 +104,7 @@ void TestDetectionUpdates::programBuilds()
     QCOMPARE(driver.isEnabled(QStringLiteral("b_miseAJourProgram")), updateButton);
     // The map is up to date, so only a mandatory program counts as a pending update.
     QCOMPARE(appContext().geoMapResource->updateState, int(UpToDate));
-    QCOMPARE(window->pendingUpdates, state == UpdateMandatory ? 1 : 0);
+    QCOMPARE(appContext().workflow->pendingUpdates, state == UpdateMandatory ? 1 : 0);
     // The services learn the program build read from the device.
     const QList<SimRequestRecord> reports = harness.calls(QStringLiteral("SetBuildNumber"));
     QCOMPARE(reports.size(), 1);
@@ -179,7 +178,7 @@ void TestDetectionUpdates::installedMaps()
 
     const Resource *map = appContext().geoMapResource;
     WindowDriver &driver = harness.driver();
-    QCOMPARE(harness.window()->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     QCOMPARE(map->file_name, QStringLiteral("FR-1300-x.stm"));
     QCOMPARE(map->installedBuild, installedBuild);
     QCOMPARE(map->installedVersionText, installedText);
@@ -295,9 +294,9 @@ void TestDetectionUpdates::downloadsAndDeviceFiles()
     QVERIFY(harness.detect());
 
     const Resource *program = appContext().programResource;
-    QCOMPARE(harness.window()->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     QCOMPARE(program->updateState, state);
-    QCOMPARE(harness.window()->pendingUpdates, pendingUpdates);
+    QCOMPARE(appContext().workflow->pendingUpdates, pendingUpdates);
     QCOMPARE(harness.downloaded(package), downloadKept);
     QCOMPARE(harness.volume().exists(package), deviceFileKept);
     if (deviceFileKept)
@@ -351,10 +350,10 @@ void TestDetectionUpdates::hostileFileNames()
 
     const Resource *program = appContext().programResource;
     WindowDriver &driver = harness.driver();
-    QCOMPARE(harness.window()->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     // Not installable: nothing to do, no file named after it, and the owner is told why.
     QCOMPARE(program->updateState, int(UpToDate));
-    QCOMPARE(harness.window()->pendingUpdates, 0);
+    QCOMPARE(appContext().workflow->pendingUpdates, 0);
     QCOMPARE(program->deviceFile.fileName(), QString());
     QCOMPARE(program->downloadFile.fileName(), QString());
     QCOMPARE(driver.text(QStringLiteral("l_versionProgramme")),
@@ -484,7 +483,7 @@ void TestDetectionUpdates::packageTooLargeForTheVolume()
     QVERIFY(harness.waitUntilResting());
     for (const SimRequestRecord &record : harness.sim().requestLog())
         QVERIFY2(!record.soapMethod.isEmpty(), qPrintable(record.path));
-    QCOMPARE(harness.window()->pendingUpdates, 0);
+    QCOMPARE(appContext().workflow->pendingUpdates, 0);
     QCOMPARE(QFileInfo(harness.volume().path(QStringLiteral("Cx_u_1258.tar"))).size(), qint64(4096));
     QCOMPARE(QFileInfo(harness.volume().path(package)).size(), qint64(1000));
     QCOMPARE(QFileInfo(harness.dataDir() + QLatin1Char('/') + package).size(), qint64(1000000));

@@ -70,19 +70,18 @@ void TestEngine::waitsWhileWorkIsOutstanding()
     AppContext &context = appContext();
     DeviceManager *window = context.window;
     WindowDriver driver(window);
-    window->phase = 6;
-    window->step = 10;
+    appContext().workflow->moveTo(6, 10);
     if (download)
-        window->pendingRequest = 1;
+        appContext().workflow->pendingRequest = 1;
     else
         context.adminServer->soaprequests = 2;
 
     window->runEngine();
     QVERIFY(!driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
-    QCOMPARE(window->step, 10);
+    QCOMPARE(appContext().workflow->step, 10);
 
     if (download) {
-        window->pendingRequestDone();
+        appContext().workflow->requestDone();
     } else {
         // The first answer leaves one request outstanding: still nothing happens.
         --context.adminServer->soaprequests;
@@ -131,8 +130,8 @@ void TestEngine::idlePositions()
     setButtons(driver, disabled, true);
     setButtons(driver, enabled, false);
     driver.control<QWidget>(QStringLiteral("pb_telechargement"))->show();
-    window->phase = 6;
-    window->step = idleStep;
+    appContext().workflow->phase = 6;
+    appContext().workflow->step = idleStep;
     window->runEngine();
 
     for (const QString &name : enabled)
@@ -142,8 +141,8 @@ void TestEngine::idlePositions()
     if (!page.isEmpty())
         QCOMPARE(driver.currentPage(), page);
     QVERIFY(!driver.isShown(QStringLiteral("pb_telechargement")));
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, idleStep);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, idleStep);
 }
 
 void TestEngine::unlistedPositionsEndTheRun_data()
@@ -176,12 +175,12 @@ void TestEngine::unlistedPositionsEndTheRun()
         context.device->status = status;
     WindowDriver driver(window);
     const bool quitEnabled = driver.isEnabled(QStringLiteral("b_quitter"));
-    window->phase = phase;
-    window->step = step;
+    appContext().workflow->phase = phase;
+    appContext().workflow->step = step;
     window->runEngine();
     // The run ended where it was; only a status that leads nowhere enables a new detection and quit.
-    QCOMPARE(window->phase, phase);
-    QCOMPARE(window->step, step);
+    QCOMPARE(appContext().workflow->phase, phase);
+    QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(driver.isEnabled(QStringLiteral("b_quitter")), quitEnabled || detectionOffered);
     if (detectionOffered)
         QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
@@ -198,8 +197,8 @@ void TestEngine::detectionWithoutDevice()
     driver.button(QStringLiteral("b_lancerDetection"))->setEnabled(true);
     driver.click(QStringLiteral("b_lancerDetection"));
 
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 2);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 2);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_nouvelleDetection")));
@@ -213,8 +212,8 @@ void TestEngine::connectAnotherDevice()
     DeviceManager *window = appContext().window;
     WindowDriver driver(window);
     window->connecterAutreAppareil();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 3);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 3);
     QVERIFY(driver.isShown(QStringLiteral("l_nouvelleDetection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("statutLabel")));
@@ -227,11 +226,10 @@ void TestEngine::returnCertificateDoesNotRunEngine()
     TestEnvironment environment;
     DeviceManager *window = appContext().window;
     WindowDriver driver(window);
-    window->phase = 5;
-    window->step = 50;
+    appContext().workflow->moveTo(5, 50);
     window->returnCertificate();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
     // The 6/0 controls come only with the next engine run.
     QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
@@ -273,15 +271,15 @@ void TestEngine::updateButtonsAskForTheUpdate()
     driver.click(button);
 
     QCOMPARE(resource->updateState, int(UpdateRequested));
-    QCOMPARE(window->pendingUpdates, 1);
+    QCOMPARE(appContext().workflow->pendingUpdates, 1);
     QCOMPARE(driver.text(label), text);
     QVERIFY(!driver.isEnabled(button));
-    QCOMPARE(window->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     // A second click while the update runs changes nothing.
-    window->pendingRequest = 1;
+    appContext().workflow->pendingRequest = 1;
     driver.button(button)->setEnabled(true);
     driver.click(button);
-    QCOMPARE(window->pendingUpdates, 1);
+    QCOMPARE(appContext().workflow->pendingUpdates, 1);
 }
 
 void TestEngine::certificateStepsRest_data()
@@ -304,11 +302,11 @@ void TestEngine::certificateStepsRest()
     DeviceManager *window = appContext().window;
     WindowDriver driver(window);
     driver.button(QStringLiteral("b_openCertificate"))->setEnabled(false);
-    window->phase = 5;
-    window->step = certificateStep;
+    appContext().workflow->phase = 5;
+    appContext().workflow->step = certificateStep;
     window->runEngine();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
     QCOMPARE(driver.isEnabled(QStringLiteral("b_openCertificate")), openOffered);
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
 }
@@ -319,14 +317,13 @@ void TestEngine::registrationWithoutSponsorSkipsMovement()
     AppContext &context = appContext();
     DeviceManager *window = context.window;
     context.device->sponsorId.clear();
-    window->accountRole = 9;
-    window->phase = 4;
-    window->step = 710;
+    appContext().account->accountRole = 9;
+    appContext().workflow->moveTo(4, 710);
     window->runEngine();
     // 710 -> 800: the account look-up is sent at once, without a loyalty movement.
-    QCOMPARE(window->registrationMode, 1);
-    QCOMPARE(window->phase, 4);
-    QCOMPARE(window->step, 810);
+    QCOMPARE(appContext().account->registrationMode, 1);
+    QCOMPARE(appContext().workflow->phase, 4);
+    QCOMPARE(appContext().workflow->step, 810);
     QCOMPARE(context.adminServer->soaprequests, 1);
 }
 
@@ -350,8 +347,8 @@ void TestEngine::clicksDuringAStepAreIgnored()
     // The detection ran on its own until the services failed to answer (6/7); the click
     // changed nothing.
     QTRY_VERIFY(appContext().adminServer->soaprequests == 0 && !window->engineBusy());
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 7);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 7);
     QCOMPARE(appContext().device->imei, QStringLiteral("351234"));
 }
 

@@ -62,8 +62,8 @@ void TestHotPlug::pluggedInAndPulledOut()
     QVERIFY(harness.start(card.platform({ root })));
     DeviceManager *window = harness.window();
     window->watchVolumes();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 2);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 2);
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_lancerDetection")));
 
     // Plugged in: the card is mounted on the root, and found without a click.
@@ -77,7 +77,7 @@ void TestHotPlug::pluggedInAndPulledOut()
 
     // Pulled out: the page of a device not found.
     QVERIFY(card.unmount());
-    QTRY_VERIFY_WITH_TIMEOUT(window->phase == 6 && window->step == 2, detectedWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->phase == 6 && appContext().workflow->step == 2, detectedWithinMs);
     QCOMPARE(harness.driver().currentPage(), QStringLiteral("page_detection"));
     QVERIFY(appContext().device->volumeRoot.isEmpty());
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_lancerDetection")));
@@ -123,7 +123,7 @@ void TestHotPlug::nothingWhileBusy()
         QTest::keyClicks(identifier, QStringLiteral("paul.mar"));
     } else {
         harness.driver().click(QStringLiteral("b_miseAJourProgram"));
-        QTRY_VERIFY(window->pendingRequest > 0);
+        QTRY_VERIFY(appContext().workflow->pendingRequest > 0);
     }
     FixtureVolume other(second);
     layOutDevice(other, registration ? DetectionHarness::imei() : freeImei);
@@ -136,7 +136,7 @@ void TestHotPlug::nothingWhileBusy()
         QCOMPARE(identifier->text(), QStringLiteral("paul.mar"));
         return;
     }
-    QCOMPARE(window->phase, 3);
+    QCOMPARE(appContext().workflow->phase, 3);
     // The other device goes before the update ends; the update completes on the first.
     QVERIFY(QDir(second).removeRecursively());
     QVERIFY(harness.waitUntilResting(120000));
@@ -161,13 +161,13 @@ void TestHotPlug::twoStepUpdateFollowsItsDevice()
     QTRY_VERIFY_WITH_TIMEOUT(harness.driver().isEnabled(QStringLiteral("b_continuer")), 20000);
     DeviceManager *window = harness.window();
     window->watchVolumes();
-    QCOMPARE(window->step, 11);
+    QCOMPARE(appContext().workflow->step, 11);
 
     QVERIFY(QDir().rename(first, second));
     QTRY_VERIFY_WITH_TIMEOUT(appContext().device->volumeRoot == second, detectedWithinMs);
     // Still waiting for the owner, who confirms: the program goes to the device where it is.
-    QCOMPARE(window->phase, 3);
-    QCOMPARE(window->step, 11);
+    QCOMPARE(appContext().workflow->phase, 3);
+    QCOMPARE(appContext().workflow->step, 11);
     harness.driver().click(QStringLiteral("b_continuer"));
     QVERIFY(harness.waitUntilResting());
     QCOMPARE(FixtureVolume(second).readFile(QStringLiteral("Cx_u_230100.tar")),

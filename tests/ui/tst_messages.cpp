@@ -1,8 +1,8 @@
 // The message record, the message line and the alert line.
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QSignalSpy>

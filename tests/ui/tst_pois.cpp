@@ -2,12 +2,12 @@
 // the device's POI file, downloading the account's POIs, the question boxes, and the POI
 // buttons after a new detection.
 #include "app/appcontext.h"
+#include "app/messagesmanager.h"
 #include "detectionharness.h"
-#include "folderstate.h"
 #include "device/devicezu.h"
+#include "folderstate.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
 #include "utf8text.h"
 
 #include <QAbstractButton>
@@ -124,13 +124,12 @@ bool TestPois::startVisit(DetectionHarness &harness, const QByteArray &poiFile, 
     };
     window->showInformation = [this](const QString &text) { m_informations << text; };
     // Nothing to update: the visit rests where the owner can use the POI buttons.
-    if (window->phase != 6) {
-        window->phase = 6;
-        window->step = 0;
+    if (appContext().workflow->phase != 6) {
+        appContext().workflow->moveTo(6, 0);
         window->runEngine();
     }
     harness.sim().clearLog();
-    return window->phase == 6 && window->step == 0;
+    return appContext().workflow->phase == 6 && appContext().workflow->step == 0;
 }
 
 void TestPois::transferNewPois()
@@ -302,8 +301,7 @@ void TestPois::clearedPoisOutliveLaterVisits()
     QVERIFY(harness.detect());
     DeviceManager *window = harness.window();
     // The updates on offer are held: the visit rests where the POI buttons are.
-    window->phase = 6;
-    window->step = 0;
+    appContext().workflow->moveTo(6, 0);
     window->runEngine();
     if (action == QLatin1String("transfer")) {
         window->poisTransfer();
@@ -402,8 +400,8 @@ void TestPois::manyPoisOnSlowServices()
         QCOMPARE(record.status, 200);
     QCOMPARE(harness.sim().devicePois(DetectionHarness::imei()).size(), 2 + count);
     QCOMPARE(driver.text(QStringLiteral("l_messages")), transferText(count));
-    QCOMPARE(harness.window()->phase, 6);
-    QCOMPARE(harness.window()->step, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
     QCOMPARE(appContext().device->status, QStringLiteral("r"));
 }
 
@@ -416,14 +414,14 @@ void TestPois::buttonsOfThePreviousDeviceAreGone()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
     WindowDriver &driver = harness.driver();
-    QCOMPARE(harness.window()->step, 4);
+    QCOMPARE(appContext().workflow->step, 4);
     QVERIFY(driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_clearPoiFile")));
 
     // The next device has no POI file.
     QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("poi.vq"))));
     QVERIFY(harness.detect());
-    QCOMPARE(harness.window()->step, 4);
+    QCOMPARE(appContext().workflow->step, 4);
     QVERIFY(!driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_clearPoiFile")));
     QVERIFY(!appContext().poiFileHasEntries);

@@ -89,7 +89,7 @@ bool TestRegistration::startOnTheForm(DetectionHarness &harness, int accountRole
     window->currentDate = [] { return today; };
     harness.driver().control<QDateEdit>(QStringLiteral("dateEdit_acquistionDate"))->setDate(today.addDays(-4));
     harness.sim().clearLog();
-    return window->phase == 6 && window->step == 9
+    return appContext().workflow->phase == 6 && appContext().workflow->step == 9
         && harness.driver().currentPage() == QLatin1String("page_enregistrement");
 }
 
@@ -156,8 +156,8 @@ void TestRegistration::formChecksInOrder()
     if (!sent) {
         QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
         QCOMPARE(harness.methods(), QStringList());
-        QCOMPARE(harness.window()->phase, 6);
-        QCOMPARE(harness.window()->step, 9);
+        QCOMPARE(appContext().workflow->phase, 6);
+        QCOMPARE(appContext().workflow->step, 9);
         return;
     }
     const QList<SimRequestRecord> registrations = harness.calls(QStringLiteral("RegisterDevice"));
@@ -255,8 +255,8 @@ void TestRegistration::registrationWithSponsor()
                            QStringLiteral("confirm=0") }));
     QCOMPARE(harness.sim().movements().size(), 1);
     QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
-    QCOMPARE(harness.window()->phase, 6);
-    QCOMPARE(harness.window()->step, 5);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 5);
     QVERIFY(driver.isShown(QStringLiteral("b_continuer")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_validerEnregistrement")));
@@ -280,8 +280,8 @@ void TestRegistration::unknownSponsor()
 
     QCOMPARE(harness.methods(), QStringList{ QStringLiteral("customerInfos") });
     QCOMPARE(harness.driver().text(QStringLiteral("l_messages")), QStringLiteral("Identifiant inconnu\ninconnu"));
-    QCOMPARE(harness.window()->phase, 6);
-    QCOMPARE(harness.window()->step, 9);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
     QVERIFY(!harness.sim().device(freeImei).registered);
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_validerEnregistrement")));
 }
@@ -310,7 +310,7 @@ void TestRegistration::accountPageByRole()
     const QList<QUrl> expected{ QUrl(QStringLiteral(
         "http://127.0.0.1:1/people/wa/r/internal_portal?Arg=501&Arg=f678f5532dcbdf75c79570db3b72b8bc&Arg=1")) };
     QCOMPARE(m_opened, opened ? expected : QList<QUrl>());
-    QCOMPARE(harness.window()->accountRole, role);
+    QCOMPARE(appContext().account->accountRole, role);
 }
 
 void TestRegistration::portalLinks_data()
@@ -355,9 +355,9 @@ void TestRegistration::portalLinks()
         return true;
     };
     window->currentDate = [] { return today; };
-    window->userId = 501;
-    window->accountRole = role;
-    window->accountPassword = pass;
+    appContext().account->userId = 501;
+    appContext().account->accountRole = role;
+    appContext().account->accountPassword = pass;
     WindowDriver &driver = harness.driver();
     if (link == QLatin1String("site")) {
         driver.click(QStringLiteral("b_siteLink"));

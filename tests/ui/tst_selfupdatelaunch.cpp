@@ -109,20 +109,18 @@ void TestSelfUpdateLaunch::prepare(
     manager->md5 = md5;
     manager->downloadFile.setFileName(packagePath());
     appContext().settings->managerPublicKey = QString::fromUtf8(key);
-    DeviceManager *window = appContext().window;
     m_driver->button(QStringLiteral("b_nouvelleVersion"))->setEnabled(true);
-    window->phase = 3;
-    window->step = 300;
+    appContext().workflow->moveTo(3, 300);
 }
 
 void TestSelfUpdateLaunch::launch()
 {
     DeviceManager *window = appContext().window;
     window->runEngine();
-    QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 0, 20000);
     QVERIFY(!window->checkingNewManager());
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
 }
 
 int TestSelfUpdateLaunch::signatureRequests() const
@@ -142,13 +140,13 @@ void TestSelfUpdateLaunch::verifiedPackageStarts()
     DeviceManager *window = appContext().window;
     window->runEngine();
     // The engine waits for the signature; nothing starts the check a second time.
-    QCOMPARE(window->pendingRequest, 1);
+    QCOMPARE(appContext().workflow->pendingRequest, 1);
     QVERIFY(window->checkingNewManager());
     window->runEngine();
     window->launchNewManager();
     m_driver->click(QStringLiteral("b_nouvelleVersion"));
-    QCOMPARE(window->phase, 3);
-    QCOMPARE(window->step, 300);
+    QCOMPARE(appContext().workflow->phase, 3);
+    QCOMPARE(appContext().workflow->step, 300);
     QVERIFY(m_started.isEmpty());
 
     launch();
@@ -293,8 +291,7 @@ void TestSelfUpdateLaunch::hostileNameIsNotDownloaded()
     manager->build_number = 97;
     manager->prepareSelfUpdate();
     DeviceManager *window = context.window;
-    window->phase = 6;
-    window->step = 10;
+    appContext().workflow->moveTo(6, 10);
     window->runEngine();
     QVERIFY(m_driver->isEnabled(QStringLiteral("b_nouvelleVersion")));
 
@@ -303,9 +300,9 @@ void TestSelfUpdateLaunch::hostileNameIsNotDownloaded()
         utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
              "Contactez le support au 0 899 555 014"));
     QVERIFY(!m_driver->isEnabled(QStringLiteral("b_nouvelleVersion")));
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 10);
-    QCOMPARE(window->pendingRequest, 0);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 10);
+    QCOMPARE(appContext().workflow->pendingRequest, 0);
     QCOMPARE(QDir(m_appDir).entryList(QDir::Files), QStringList());
     QVERIFY(!QFile::exists(m_environment->home() + QStringLiteral("/QuorvelZuManager_97.exe")));
 }

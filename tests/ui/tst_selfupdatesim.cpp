@@ -59,13 +59,12 @@ void startUntilNotice(const QString &programDir, const QString &executable = QSt
     context.settings->managerPublicKey = QString::fromLatin1(ManagerKey::read(programDir));
     context.os->readSettings(QDir(programDir).filePath(executable));
     DeviceManager *window = context.window;
-    window->phase = 1;
-    window->step = 0;
+    appContext().workflow->moveTo(1, 0);
     window->requestResourceDetails();
     window->runEngine();
     QTRY_VERIFY_WITH_TIMEOUT(context.adminServer->soaprequests == 0 && !window->engineBusy(), 20000);
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 10);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 10);
 }
 
 } // namespace
@@ -110,9 +109,9 @@ void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted()
     if (firstAttemptFails) {
         QVERIFY(sim.addFault(QStringLiteral("/downloads/QuorvelZuManager.exe:http=500@1")));
         driver.click(QStringLiteral("b_nouvelleVersion"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->pendingRequest == 0 && !window->engineBusy(), 20000);
-        QCOMPARE(window->phase, 6);
-        QCOMPARE(window->step, 6);
+        QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->pendingRequest == 0 && !window->engineBusy(), 20000);
+        QCOMPARE(appContext().workflow->phase, 6);
+        QCOMPARE(appContext().workflow->step, 6);
         QVERIFY(driver.text(QStringLiteral("l_messages")).startsWith(utf8("Erreur fatale durant le téléchargement")));
         QVERIFY(started.isEmpty());
         QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
@@ -123,9 +122,9 @@ void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted()
     const QString package = QDir(appDir).filePath(QStringLiteral("QuorvelZuManager_97.exe"));
     QTRY_COMPARE_WITH_TIMEOUT(started, QStringList({ package }), 30000);
     QCOMPARE(quits, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(window->pendingRequest == 0 && !window->engineBusy(), 20000);
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->pendingRequest == 0 && !window->engineBusy(), 20000);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 0);
     QFile downloaded(package);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
     QCOMPARE(downloaded.readAll(), sim.packageBytes(QStringLiteral("p"), QStringLiteral("qzm")));
@@ -195,8 +194,8 @@ void TestSelfUpdateSim::onlyTheRightSignatureStarts()
     startUntilNotice(appDir);
     driver.click(QStringLiteral("b_nouvelleVersion"));
     const QString package = QDir(appDir).filePath(QStringLiteral("QuorvelZuManager_97.exe"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package) && window->pendingRequest == 0 && !window->engineBusy()
-                                 && window->phase == 6 && window->step == 0,
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package) && appContext().workflow->pendingRequest == 0 && !window->engineBusy()
+                                 && appContext().workflow->phase == 6 && appContext().workflow->step == 0,
         30000);
     QFile downloaded(package);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
@@ -292,7 +291,7 @@ void TestSelfUpdateSim::hostileManagerNames()
     startUntilNotice(appDir, executable);
     QVERIFY(appContext().managerResource->downloadFile.fileName().isEmpty());
     driver.click(QStringLiteral("b_nouvelleVersion"));
-    QTRY_VERIFY_WITH_TIMEOUT(window->pendingRequest == 0 && !window->engineBusy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->pendingRequest == 0 && !window->engineBusy(), 20000);
 
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
         utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"

@@ -44,11 +44,11 @@ void TestWindow::initialState()
                              "transfert_label_tempsRestant", "pb_telechargement", "b_continuer", "b_validerEnregistrement",
                              "b_nouvelleVersion", "listeTexte2"})
         QVERIFY2(!driver.isShown(QLatin1String(name)), name);
-    QCOMPARE(window->phase, 1);
-    QCOMPARE(window->step, 0);
-    QCOMPARE(window->pendingRequest, 0);
-    QCOMPARE(window->pendingUpdates, 0);
-    QCOMPARE(window->languageId, 2);
+    QCOMPARE(appContext().workflow->phase, 1);
+    QCOMPARE(appContext().workflow->step, 0);
+    QCOMPARE(appContext().workflow->pendingRequest, 0);
+    QCOMPARE(appContext().workflow->pendingUpdates, 0);
+    QCOMPARE(appContext().account->languageId, 2);
 }
 
 void TestWindow::buttonsAfterConstruction_data()
@@ -93,14 +93,13 @@ void TestWindow::continueWithoutConnectionDoesNothing()
 {
     TestEnvironment environment;
     DeviceManager *window = appContext().window;
-    window->phase = 6;
-    window->step = 9;
+    appContext().workflow->moveTo(6, 9);
     auto *continuer = WindowDriver(window).button(QStringLiteral("b_continuer"));
     continuer->setEnabled(true);
     continuer->show();
     continuer->click();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 9);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
 }
 
 void TestWindow::screenSizes_data()

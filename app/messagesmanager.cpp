@@ -1,4 +1,4 @@
-#include "ui/messagesmanager.h"
+#include "app/messagesmanager.h"
 
 MessagesManager::MessagesManager(QObject *parent)
     : QObject(parent)
