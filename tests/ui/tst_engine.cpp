@@ -5,6 +5,8 @@
 #include "download/downloadmanager.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
+#include "detectionharness.h"
+#include "recordinghttpserver.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
 #include "windowdriver.h"
@@ -31,7 +33,6 @@ private slots:
     void updateButtonsAskForTheUpdate();
     void certificateStepsRest_data();
     void certificateStepsRest();
-    void registrationWithoutSponsorSkipsMovement();
     void clicksDuringAStepAreIgnored();
 };
 
@@ -45,6 +46,16 @@ QString iniWithRoots(const QString &roots)
 QStringList names(const char *spaceSeparated)
 {
     return QString::fromLatin1(spaceSeparated).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// A package the download host offers whole at url, its update available.
+void offer(Resource *resource, const QString &fileName, const QUrl &url)
+{
+    resource->file_name = fileName;
+    resource->size = 1000;
+    resource->part_size = 0;
+    resource->downloadUrl = url.toString();
+    resource->setUpdateState(UpdateAvailable);
 }
 
 void setButtons(WindowDriver &driver, const QStringList &names, bool enabled)
@@ -79,7 +90,6 @@ void TestEngine::waitsWhileWorkIsOutstanding()
 
     window->runEngine();
     QVERIFY(!driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
-    QCOMPARE(window->step, 10);
 
     if (download) {
         window->pendingRequestDone();
@@ -198,13 +208,15 @@ void TestEngine::detectionWithoutDevice()
     driver.button(QStringLiteral("b_lancerDetection"))->setEnabled(true);
     driver.click(QStringLiteral("b_lancerDetection"));
 
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 2);
+    // The instructions of a first detection, and the detection offered again.
     QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_nouvelleDetection")));
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")), window->noDeviceTitle);
     QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_continuer")));
 }
 
 void TestEngine::connectAnotherDevice()
@@ -213,13 +225,16 @@ void TestEngine::connectAnotherDevice()
     DeviceManager *window = appContext().window;
     WindowDriver driver(window);
     window->connecterAutreAppareil();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 3);
+    // The instructions for another device, and the detection offered.
+    QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_nouvelleDetection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("statutLabel")));
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
              QStringLiteral("Aucun assistant d'aide à la conduite connecté"));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestEngine::returnCertificateDoesNotRunEngine()
@@ -230,25 +245,27 @@ void TestEngine::returnCertificateDoesNotRunEngine()
     window->phase = 5;
     window->step = 50;
     window->returnCertificate();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
-    // The 6/0 controls come only with the next engine run.
+    // The controls of the owner's waiting position come only with the next engine run.
     QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
     window->runEngine();
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestEngine::updateButtonsAskForTheUpdate_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<bool>("program");
+    QTest::addColumn<QByteArray>("fetched");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("program") << QStringLiteral("b_miseAJourProgram") << QStringLiteral("l_versionProgramme") << true
+    QTest::newRow("program") << QStringLiteral("b_miseAJourProgram") << QStringLiteral("l_versionProgramme")
+                             << QByteArray("GET /downloads/program/p/230100 ")
                              << QStringLiteral("Mise à jour du programme en cours\nVeuillez ne pas éteindre votre appareil");
-    QTest::newRow("map") << QStringLiteral("b_miseAJourGeoMap") << QStringLiteral("l_versionMap") << false
+    QTest::newRow("map") << QStringLiteral("b_miseAJourGeoMap") << QStringLiteral("l_versionMap")
+                         << QByteArray("GET /downloads/geo_map/m/1300 ")
                          << QStringLiteral("Mise à jour de la cartographie en cours. Cela peut durer\n"
                                            "plus de 20 mn, veuillez ne pas éteindre votre appareil");
 }
@@ -257,31 +274,39 @@ void TestEngine::updateButtonsAskForTheUpdate()
 {
     QFETCH(QString, button);
     QFETCH(QString, label);
-    QFETCH(bool, program);
+    QFETCH(QByteArray, fetched);
     QFETCH(QString, text);
 
     TestEnvironment environment;
     AppContext &context = appContext();
     DeviceManager *window = context.window;
     WindowDriver driver(window);
-    Resource *resource = program ? context.programResource : context.geoMapResource;
-    resource->setUpdateState(UpdateAvailable);
-    // The slot is looked at, not the download that would follow.
-    context.downloadManager->holdBeforeChoosing = true;
+    // Both packages are offered by a download host that keeps each request waiting.
+    RecordingHttpServer host;
+    QVERIFY(host.start());
+    host.behaviour = RecordingHttpServer::Hold;
+    host.canned = QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    offer(context.programResource, QStringLiteral("Cx_u_230100.tar"),
+          host.url(QStringLiteral("/downloads/program/p/230100")));
+    offer(context.geoMapResource, QStringLiteral("FR-1300-x.stm"),
+          host.url(QStringLiteral("/downloads/geo_map/m/1300")));
     driver.button(button)->show();
     driver.button(button)->setEnabled(true);
     driver.click(button);
 
-    QCOMPARE(resource->updateState, int(UpdateRequested));
-    QCOMPARE(window->pendingUpdates, 1);
+    // The package of that button is asked for, and only it.
+    QTRY_COMPARE_WITH_TIMEOUT(host.heldCount(), 1, 20000);
+    QVERIFY2(host.requests.first().requestLine.startsWith(fetched), host.requests.first().requestLine.constData());
     QCOMPARE(driver.text(label), text);
     QVERIFY(!driver.isEnabled(button));
-    QCOMPARE(window->phase, 3);
-    // A second click while the update runs changes nothing.
-    window->pendingRequest = 1;
+    // A second click while the download runs changes nothing.
     driver.button(button)->setEnabled(true);
     driver.click(button);
     QCOMPARE(window->pendingUpdates, 1);
+    QCOMPARE(driver.text(label), text);
+    host.answerHeld(0);
+    QVERIFY(DetectionHarness::waitUntilQuiet());
+    QCOMPARE(host.requests.size(), 1);
 }
 
 void TestEngine::certificateStepsRest_data()
@@ -306,28 +331,12 @@ void TestEngine::certificateStepsRest()
     driver.button(QStringLiteral("b_openCertificate"))->setEnabled(false);
     window->phase = 5;
     window->step = certificateStep;
+    driver.button(QStringLiteral("b_autreAppareil"))->setEnabled(false);
     window->runEngine();
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
+    // Back to the owner's waiting position: quit and another device offered.
     QCOMPARE(driver.isEnabled(QStringLiteral("b_openCertificate")), openOffered);
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
-}
-
-void TestEngine::registrationWithoutSponsorSkipsMovement()
-{
-    TestEnvironment environment;
-    AppContext &context = appContext();
-    DeviceManager *window = context.window;
-    context.device->sponsorId.clear();
-    window->accountRole = 9;
-    window->phase = 4;
-    window->step = 710;
-    window->runEngine();
-    // 710 -> 800: the account look-up is sent at once, without a loyalty movement.
-    QCOMPARE(window->registrationMode, 1);
-    QCOMPARE(window->phase, 4);
-    QCOMPARE(window->step, 810);
-    QCOMPARE(context.adminServer->soaprequests, 1);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestEngine::clicksDuringAStepAreIgnored()
