@@ -402,8 +402,8 @@ void TestPois::manyPoisOnSlowServices()
         QCOMPARE(record.status, 200);
     QCOMPARE(harness.sim().devicePois(DetectionHarness::imei()).size(), 2 + count);
     QCOMPARE(driver.text(QStringLiteral("l_messages")), transferText(count));
-    QCOMPARE(harness.window()->phase, 6);
-    QCOMPARE(harness.window()->step, 0);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
     QCOMPARE(appContext().device->status, QStringLiteral("r"));
 }
 
@@ -416,14 +416,16 @@ void TestPois::buttonsOfThePreviousDeviceAreGone()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
     WindowDriver &driver = harness.driver();
-    QCOMPARE(harness.window()->step, 4);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), QStringLiteral("Relancer la détection"));
     QVERIFY(driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_clearPoiFile")));
 
     // The next device has no POI file.
     QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("poi.vq"))));
     QVERIFY(harness.detect());
-    QCOMPARE(harness.window()->step, 4);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), QStringLiteral("Relancer la détection"));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_clearPoiFile")));
     QVERIFY(!appContext().poiFileHasEntries);
