@@ -365,10 +365,14 @@ void TestAdminServerDevice::movementSentAgainOn128()
         QCOMPARE(argumentOf(record, QStringLiteral("imei")), paulImei);
     }
     QCOMPARE(m_fixture->sim.movements().size(), 1);
-    // The success went on to step 720, which waits for the owner's click at 6/5.
-    QCOMPARE(window->step, 5);
-    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")),
+    // The success waits for the owner's click on "Continuer" before the account look-up.
+    const WindowDriver driver(window);
+    QCOMPARE(driver.text(QStringLiteral("l_messages")),
              QStringLiteral("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
+    QVERIFY(driver.isShown(QStringLiteral("b_continuer")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!soapMethods(m_fixture->sim).contains(QStringLiteral("customerInfos")));
 }
 
 void TestAdminServerDevice::movementResendsAreBounded()
@@ -387,8 +391,10 @@ void TestAdminServerDevice::movementResendsAreBounded()
     const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
     QCOMPARE(sent.size(), 4);
     QCOMPARE(argumentOf(sent.last(), QStringLiteral("code")), QStringLiteral("roq_taxi"));
-    QCOMPARE(window->step, 9);
+    // The registration sequence stops there, with the services' message.
+    QCOMPARE(soapMethods(m_fixture->sim), QStringList(4, QStringLiteral("roqMovement")));
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 128"));
+    QVERIFY(!WindowDriver(window).isEnabled(QStringLiteral("b_continuer")));
 
     // A new attempt gets the whole allowance again.
     m_fixture->sim.clearLog();
@@ -405,9 +411,10 @@ void TestAdminServerDevice::movementOtherErrorStops()
 
     QVERIFY(runMovementStep());
 
-    QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 1);
-    QCOMPARE(window->step, 9);
+    // The registration sequence stops there, with the services' message.
+    QCOMPARE(soapMethods(m_fixture->sim), QStringList(QStringLiteral("roqMovement")));
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 1280"));
+    QVERIFY(!WindowDriver(window).isEnabled(QStringLiteral("b_continuer")));
 }
 
 void TestAdminServerDevice::requestsAroundTheExclusiveMovement_data()
