@@ -356,11 +356,15 @@ void TestEngine::clicksDuringAStepAreIgnored()
     QMetaObject::invokeMethod(window, "connecterAutreAppareil", Qt::QueuedConnection);
     QMetaObject::invokeMethod(window, [window] { window->runEngine(); }, Qt::QueuedConnection);
     QVERIFY(QMetaObject::invokeMethod(window, "detecter", Qt::DirectConnection));
-    // The detection ran on its own until the services failed to answer (6/7); the click
-    // changed nothing.
+    // The detection ran on its own until the services failed to answer; the click changed
+    // nothing: the detected device stays on the page, and only quitting is offered.
     QTRY_VERIFY(appContext().adminServer->soaprequests == 0 && !window->engineBusy());
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 7);
+    WindowDriver driver(window);
+    QVERIFY2(driver.wholeText(QStringLiteral("l_titrePageDevice")).contains(QStringLiteral("N° 351234 ")),
+             qPrintable(driver.wholeText(QStringLiteral("l_titrePageDevice"))));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    for (const char *name : {"b_autreAppareil", "b_continuer", "b_lancerDetection"})
+        QVERIFY2(!driver.isEnabled(QLatin1String(name)), name);
     QCOMPARE(appContext().device->imei, QStringLiteral("351234"));
 }
 

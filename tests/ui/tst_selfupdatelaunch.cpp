@@ -121,8 +121,8 @@ void TestSelfUpdateLaunch::launch()
     window->runEngine();
     QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequest, 0, 20000);
     QVERIFY(!window->checkingNewManager());
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 0);
+    QVERIFY(m_driver->isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(m_driver->isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 int TestSelfUpdateLaunch::signatureRequests() const
@@ -147,8 +147,6 @@ void TestSelfUpdateLaunch::verifiedPackageStarts()
     window->runEngine();
     window->launchNewManager();
     m_driver->click(QStringLiteral("b_nouvelleVersion"));
-    QCOMPARE(window->phase, 3);
-    QCOMPARE(window->step, 300);
     QVERIFY(m_started.isEmpty());
 
     launch();
@@ -303,8 +301,6 @@ void TestSelfUpdateLaunch::hostileNameIsNotDownloaded()
         utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
              "Contactez le support au 0 899 555 014"));
     QVERIFY(!m_driver->isEnabled(QStringLiteral("b_nouvelleVersion")));
-    QCOMPARE(window->phase, 6);
-    QCOMPARE(window->step, 10);
     QCOMPARE(window->pendingRequest, 0);
     QCOMPARE(QDir(m_appDir).entryList(QDir::Files), QStringList());
     QVERIFY(!QFile::exists(m_environment->home() + QStringLiteral("/QuorvelZuManager_97.exe")));
