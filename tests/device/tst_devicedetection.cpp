@@ -209,10 +209,19 @@ void TestDeviceDetection::macosListing()
 
 void TestDeviceDetection::windowsListing()
 {
+    // The Windows listing offers the drive roots ("C:/", "E:/"; "/" on the other systems), each
+    // as the root of its volume; none of this computer's holds a device.
     Os os;
     os.platformKind = 2;
-    os.listVolumes();
-    QCOMPARE(os.volumes, QDir::drives());
+    m_device->imei = QStringLiteral("35");
+    QVERIFY(!os.detectDevice());
+    QVERIFY(!os.volumes.isEmpty());
+    for (const QFileInfo &volume : std::as_const(os.volumes)) {
+        QVERIFY2(volume.isDir(), qPrintable(volume.filePath()));
+        QVERIFY2(QDir(volume.absoluteFilePath()).isRoot(), qPrintable(volume.filePath()));
+    }
+    QVERIFY(m_device->volumeRoot.isEmpty());
+    QCOMPARE(m_device->imei, QStringLiteral("35"));
 }
 
 void TestDeviceDetection::unknownPlatformKeepsThePreviousList()

@@ -337,9 +337,12 @@ void TestUpdateDecision::sizeOfNoBytes()
     QVERIFY(fixture.volume.exists(onDevice));
     QCOMPARE(fixture.volume.readFile(onDevice), packageBytes());
     QVERIFY(QFile::exists(fixture.downloadPath(fileName)));
-    QVERIFY(offered->updateState >= UpToDate && offered->updateState <= ProgramCopied);
+    // Without a size the whole files cannot be told from partial ones: the work is taken up
+    // again, and the owner is told so.
+    QCOMPARE(offered->updateState, int(DownloadIncomplete));
     WindowDriver driver(context.window);
-    QVERIFY(!driver.versionText(resource).isEmpty());
+    QCOMPARE(driver.versionText(resource),
+             QStringLiteral("La mise à jour précédente s'est mal terminée:\nReprise du traitement"));
 }
 
 void TestUpdateDecision::withoutVolume()

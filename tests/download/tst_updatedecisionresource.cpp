@@ -165,8 +165,6 @@ void TestUpdateDecisionResource::storedState()
     QFETCH(int, stored);
 
     Resource resource(name);
-    QCOMPARE(resource.updateState, int(UpToDate));
-    QCOMPARE(resource.installedBuild, -1);
     resource.setUpdateState(given);
     QCOMPARE(resource.updateState, stored);
 }

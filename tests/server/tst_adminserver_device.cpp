@@ -4,11 +4,11 @@
 #include "adminsimkit.h"
 
 #include "app/appcontext.h"
-#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QComboBox>
@@ -119,6 +119,7 @@ void TestAdminServerDevice::statusAnswerFillsTheDevice()
 
     AppContext &context = appContext();
     DeviceZu *device = context.device;
+    DeviceManager *window = context.window;
     device->imei = imei;
     device->iccid = QStringLiteral("8933");
     device->build = build;
@@ -185,6 +186,7 @@ void TestAdminServerDevice::statusErrorResetsTheIdentity()
 void TestAdminServerDevice::registrationSucceeds()
 {
     AppContext &context = appContext();
+    DeviceManager *window = context.window;
     context.device->imei = freeImei;
     context.device->iccid = freeIccid;
     context.device->deviceId = 1002;
@@ -360,10 +362,14 @@ void TestAdminServerDevice::movementSentAgainOn128()
         QCOMPARE(argumentOf(record, QStringLiteral("imei")), paulImei);
     }
     QCOMPARE(m_fixture->sim.movements().size(), 1);
-    // The success went on to step 720, which waits for the owner's click at 6/5.
-    QCOMPARE(appContext().workflow->step, 5);
-    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")),
+    // The success waits for the owner's click on "Continuer" before the account look-up.
+    const WindowDriver driver(window);
+    QCOMPARE(driver.text(QStringLiteral("l_messages")),
              QStringLiteral("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
+    QVERIFY(driver.isShown(QStringLiteral("b_continuer")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!soapMethods(m_fixture->sim).contains(QStringLiteral("customerInfos")));
 }
 
 void TestAdminServerDevice::movementResendsAreBounded()
@@ -382,8 +388,10 @@ void TestAdminServerDevice::movementResendsAreBounded()
     const QList<SimRequestRecord> sent = soapRecords(m_fixture->sim, QStringLiteral("roqMovement"));
     QCOMPARE(sent.size(), 4);
     QCOMPARE(argumentOf(sent.last(), QStringLiteral("code")), QStringLiteral("roq_taxi"));
-    QCOMPARE(appContext().workflow->step, 9);
+    // The registration sequence stops there, with the services' message.
+    QCOMPARE(soapMethods(m_fixture->sim), QStringList(4, QStringLiteral("roqMovement")));
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 128"));
+    QVERIFY(!WindowDriver(window).isEnabled(QStringLiteral("b_continuer")));
 
     // A new attempt gets the whole allowance again.
     m_fixture->sim.clearLog();
@@ -400,9 +408,10 @@ void TestAdminServerDevice::movementOtherErrorStops()
 
     QVERIFY(runMovementStep());
 
-    QCOMPARE(soapRecords(m_fixture->sim, QStringLiteral("roqMovement")).size(), 1);
-    QCOMPARE(appContext().workflow->step, 9);
+    // The registration sequence stops there, with the services' message.
+    QCOMPARE(soapMethods(m_fixture->sim), QStringList(QStringLiteral("roqMovement")));
     QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 1280"));
+    QVERIFY(!WindowDriver(window).isEnabled(QStringLiteral("b_continuer")));
 }
 
 void TestAdminServerDevice::requestsAroundTheExclusiveMovement_data()

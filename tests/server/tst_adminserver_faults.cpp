@@ -1,11 +1,10 @@
-// Transport faults and the safe forms: every failed exchange ends at 6/7 with the right
-// message and nothing left in flight; oversized and DTD answers are refused; passwords
+// Transport faults and the safe forms: every failed exchange stops the workflow with the
+// right message, only quitting offered and nothing left in flight; oversized and DTD answers are refused; passwords
 // never reach a debug line.
 #include "adminsimkit.h"
 #include "logcapture.h"
 
 #include "app/appcontext.h"
-#include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
@@ -23,16 +22,31 @@ const QString connectionText = QStringLiteral(
     "Problème de connexion au serveur ou dans le traitement de la requete.\nVérifiez la connexion au réseau.\n"
     "Si besoin, désactivez votre antivirus \n et votre pare-feu (firewall)");
 
-// What a failed exchange must leave behind: 6/7, the text in kind 3, nothing in flight.
+const char *const onwardButtons[] = {"b_autreAppareil", "b_continuer", "b_validerEnregistrement", "b_lancerDetection"};
+
+// Before the failing exchange: every way onward offered, quitting not.
+void offerEverythingButQuit()
+{
+    const WindowDriver driver(appContext().window);
+    for (const char *name : onwardButtons)
+        driver.button(QLatin1String(name))->setEnabled(true);
+    driver.button(QStringLiteral("b_quitter"))->setEnabled(false);
+}
+
+// What a failed exchange must leave behind: the text in light red, quitting as the only
+// way on, nothing in flight.
 void checkFailure(const QString &text)
 {
     const AppContext &context = appContext();
     QCOMPARE(context.adminServer->soaprequests, 0);
     QVERIFY(context.adminServer->lastResponseFailed);
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 7);
-    QCOMPARE(context.messages->kind, 3);
-    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), text + QStringLiteral("\n"));
+    const WindowDriver driver(context.window);
+    QLabel *line = driver.label(QStringLiteral("l_messages"));
+    QCOMPARE(line->text(), text + QStringLiteral("\n"));
+    QCOMPARE(line->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 50, 50));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    for (const char *name : onwardButtons)
+        QVERIFY2(!driver.isEnabled(QLatin1String(name)), name);
 }
 
 } // namespace
@@ -42,8 +56,8 @@ class TestAdminServerFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void transportFaultsEndAt6_7_data();
-    void transportFaultsEndAt6_7();
+    void transportFaultsStopTheWorkflow_data();
+    void transportFaultsStopTheWorkflow();
     void faultInTheRegistrationSequence();
     void answerSizeLimit_data();
     void answerSizeLimit();
@@ -52,7 +66,7 @@ private slots:
     void passwordsNeverLogged();
 };
 
-void TestAdminServerFaults::transportFaultsEndAt6_7_data()
+void TestAdminServerFaults::transportFaultsStopTheWorkflow_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("text");
@@ -67,7 +81,7 @@ void TestAdminServerFaults::transportFaultsEndAt6_7_data()
     QTest::newRow("SOAP fault, shown as it is") << "fault=Service en maintenance" << "Service en maintenance" << false;
 }
 
-void TestAdminServerFaults::transportFaultsEndAt6_7()
+void TestAdminServerFaults::transportFaultsStopTheWorkflow()
 {
     QFETCH(QString, fault);
     QFETCH(QString, text);
@@ -86,6 +100,7 @@ void TestAdminServerFaults::transportFaultsEndAt6_7()
     combo->clear();
 
     QVERIFY(fixture.sim.addFault(QStringLiteral("GetCountries:") + fault));
+    offerEverythingButQuit();
     context.adminServer->getCountries(0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
@@ -104,6 +119,7 @@ void TestAdminServerFaults::faultInTheRegistrationSequence()
     context.device->imei = QStringLiteral("356938035643810");
     context.device->sponsorId = QStringLiteral("parrain01");
     QVERIFY(fixture.sim.addFault(QStringLiteral("roqMovement:http=502")));
+    offerEverythingButQuit();
 
     QVERIFY(runMovementStep());
 
@@ -140,6 +156,7 @@ void TestAdminServerFaults::answerSizeLimit()
                                          + "</device_name>");
     QCOMPARE(body.size(), size);
     server.canned = httpAnswer(200, body);
+    offerEverythingButQuit();
 
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
@@ -185,6 +202,7 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
         + answerEnvelope("getDeviceStatusAndType", "<status>" + status + "</status><device_name>" + status
                                                        + "</device_name>");
     server.canned = httpAnswer(200, body);
+    offerEverythingButQuit();
 
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);

@@ -154,8 +154,9 @@ void TestCertificate::downloadSucceeds()
     QVERIFY(driver.isEnabled(QStringLiteral("b_openCertificate")));
     QVERIFY(!driver.isShown(QStringLiteral("transfert_tailleFichier")));
     QCOMPARE(appContext().device->certificateState, 4);
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    // The owner may go on: quit or connect another device.
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestCertificate::downloadFailsWithoutLeavingAFile_data()
@@ -198,8 +199,8 @@ void TestCertificate::downloadFailsWithoutLeavingAFile()
     }
     QVERIFY(!driver.isShown(QStringLiteral("b_openCertificate")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_downloadCertificate")));
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 
     // The owner tries again at once, and this time it works.
     harness.sim().clearFaults();

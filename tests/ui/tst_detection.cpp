@@ -20,6 +20,7 @@ private slots:
     void noDevice();
     void registeredDevicePage();
     void identityWithoutIccid();
+    void anotherDeviceCarriesOnlyItsOwnIdentity();
     void unidentifiedDevice_data();
     void unidentifiedDevice();
     void statusTable_data();
@@ -59,8 +60,6 @@ void TestDetection::noDevice()
 
     DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 2);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_nouvelleDetection")));
@@ -157,6 +156,30 @@ void TestDetection::identityWithoutIccid()
     QCOMPARE(DetectionHarness::argument(status.first(), QStringLiteral("imei")), DetectionHarness::imei());
 }
 
+void TestDetection::anotherDeviceCarriesOnlyItsOwnIdentity()
+{
+    DetectionHarness harness;
+    QVERIFY(harness.loadDevice(DetectionHarness::defaultDevice()));
+    harness.volume().withIdentity(
+        DetectionHarness::identity(DetectionHarness::iccid(), DetectionHarness::imei(), 230020));
+    QVERIFY(harness.start());
+    QVERIFY(harness.detect());
+    QCOMPARE(harness.driver().text(QStringLiteral("iccid")), DetectionHarness::iccid());
+
+    // The owner connects another device in its place, one whose identity file has no ICCID,
+    // and detects it: the services are asked about it with its own numbers, none of the first's.
+    harness.window()->connecterAutreAppareil();
+    harness.volume().withIdentity("IMEI=356938035643809;BUILD=230020\n");
+    QVERIFY(harness.detect());
+
+    const QList<SimRequestRecord> status = harness.calls(QStringLiteral("GetDeviceStatusAndType"));
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(DetectionHarness::arguments(status.first()),
+        (QStringList { QStringLiteral("imei=356938035643809"), QStringLiteral("iccid="), QStringLiteral("device_id=0"),
+            QStringLiteral("lang_id=2") }));
+    QCOMPARE(harness.driver().text(QStringLiteral("iccid")), QStringLiteral("Absent de zu.vq"));
+}
+
 void TestDetection::unidentifiedDevice_data()
 {
     QTest::addColumn<QByteArray>("identity");
@@ -197,6 +220,7 @@ void TestDetection::unidentifiedDevice()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
+    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
     QCOMPARE(appContext().workflow->phase, phase);
     QCOMPARE(appContext().workflow->step, step);
@@ -322,6 +346,7 @@ void TestDetection::statusTable()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
+    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
     QCOMPARE(appContext().workflow->phase, phase);
     QCOMPARE(appContext().workflow->step, step);

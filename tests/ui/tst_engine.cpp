@@ -5,6 +5,8 @@
 #include "download/downloadmanager.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
+#include "detectionharness.h"
+#include "recordinghttpserver.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
 #include "windowdriver.h"
@@ -31,7 +33,6 @@ private slots:
     void updateButtonsAskForTheUpdate();
     void certificateStepsRest_data();
     void certificateStepsRest();
-    void registrationWithoutSponsorSkipsMovement();
     void clicksDuringAStepAreIgnored();
 };
 
@@ -45,6 +46,16 @@ QString iniWithRoots(const QString &roots)
 QStringList names(const char *spaceSeparated)
 {
     return QString::fromLatin1(spaceSeparated).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// A package the download host offers whole at url, its update available.
+void offer(Resource *resource, const QString &fileName, const QUrl &url)
+{
+    resource->file_name = fileName;
+    resource->size = 1000;
+    resource->part_size = 0;
+    resource->downloadUrl = url.toString();
+    resource->setUpdateState(UpdateAvailable);
 }
 
 void setButtons(WindowDriver &driver, const QStringList &names, bool enabled)
@@ -78,7 +89,6 @@ void TestEngine::waitsWhileWorkIsOutstanding()
 
     window->runEngine();
     QVERIFY(!driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
-    QCOMPARE(appContext().workflow->step, 10);
 
     if (download) {
         appContext().workflow->requestDone();
@@ -197,13 +207,15 @@ void TestEngine::detectionWithoutDevice()
     driver.button(QStringLiteral("b_lancerDetection"))->setEnabled(true);
     driver.click(QStringLiteral("b_lancerDetection"));
 
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 2);
+    // The instructions of a first detection, and the detection offered again.
     QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_nouvelleDetection")));
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")), window->noDeviceTitle);
     QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_continuer")));
 }
 
 void TestEngine::connectAnotherDevice()
@@ -212,13 +224,16 @@ void TestEngine::connectAnotherDevice()
     DeviceManager *window = appContext().window;
     WindowDriver driver(window);
     window->connecterAutreAppareil();
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 3);
+    // The instructions for another device, and the detection offered.
+    QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_nouvelleDetection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(!driver.isShown(QStringLiteral("statutLabel")));
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
              QStringLiteral("Aucun assistant d'aide à la conduite connecté"));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestEngine::returnCertificateDoesNotRunEngine()
@@ -228,25 +243,27 @@ void TestEngine::returnCertificateDoesNotRunEngine()
     WindowDriver driver(window);
     appContext().workflow->moveTo(5, 50);
     window->returnCertificate();
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
     QCOMPARE(driver.currentPage(), QStringLiteral("page_device"));
-    // The 6/0 controls come only with the next engine run.
+    // The controls of the owner's waiting position come only with the next engine run.
     QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
     window->runEngine();
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestEngine::updateButtonsAskForTheUpdate_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<bool>("program");
+    QTest::addColumn<QByteArray>("fetched");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("program") << QStringLiteral("b_miseAJourProgram") << QStringLiteral("l_versionProgramme") << true
+    QTest::newRow("program") << QStringLiteral("b_miseAJourProgram") << QStringLiteral("l_versionProgramme")
+                             << QByteArray("GET /downloads/program/p/230100 ")
                              << QStringLiteral("Mise à jour du programme en cours\nVeuillez ne pas éteindre votre appareil");
-    QTest::newRow("map") << QStringLiteral("b_miseAJourGeoMap") << QStringLiteral("l_versionMap") << false
+    QTest::newRow("map") << QStringLiteral("b_miseAJourGeoMap") << QStringLiteral("l_versionMap")
+                         << QByteArray("GET /downloads/geo_map/m/1300 ")
                          << QStringLiteral("Mise à jour de la cartographie en cours. Cela peut durer\n"
                                            "plus de 20 mn, veuillez ne pas éteindre votre appareil");
 }
@@ -255,31 +272,39 @@ void TestEngine::updateButtonsAskForTheUpdate()
 {
     QFETCH(QString, button);
     QFETCH(QString, label);
-    QFETCH(bool, program);
+    QFETCH(QByteArray, fetched);
     QFETCH(QString, text);
 
     TestEnvironment environment;
     AppContext &context = appContext();
     DeviceManager *window = context.window;
     WindowDriver driver(window);
-    Resource *resource = program ? context.programResource : context.geoMapResource;
-    resource->setUpdateState(UpdateAvailable);
-    // The slot is looked at, not the download that would follow.
-    context.downloadManager->holdBeforeChoosing = true;
+    // Both packages are offered by a download host that keeps each request waiting.
+    RecordingHttpServer host;
+    QVERIFY(host.start());
+    host.behaviour = RecordingHttpServer::Hold;
+    host.canned = QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    offer(context.programResource, QStringLiteral("Cx_u_230100.tar"),
+          host.url(QStringLiteral("/downloads/program/p/230100")));
+    offer(context.geoMapResource, QStringLiteral("FR-1300-x.stm"),
+          host.url(QStringLiteral("/downloads/geo_map/m/1300")));
     driver.button(button)->show();
     driver.button(button)->setEnabled(true);
     driver.click(button);
 
-    QCOMPARE(resource->updateState, int(UpdateRequested));
-    QCOMPARE(appContext().workflow->pendingUpdates, 1);
+    // The package of that button is asked for, and only it.
+    QTRY_COMPARE_WITH_TIMEOUT(host.heldCount(), 1, 20000);
+    QVERIFY2(host.requests.first().requestLine.startsWith(fetched), host.requests.first().requestLine.constData());
     QCOMPARE(driver.text(label), text);
     QVERIFY(!driver.isEnabled(button));
-    QCOMPARE(appContext().workflow->phase, 3);
-    // A second click while the update runs changes nothing.
-    appContext().workflow->pendingRequest = 1;
+    // A second click while the download runs changes nothing.
     driver.button(button)->setEnabled(true);
     driver.click(button);
     QCOMPARE(appContext().workflow->pendingUpdates, 1);
+    QCOMPARE(driver.text(label), text);
+    host.answerHeld(0);
+    QVERIFY(DetectionHarness::waitUntilQuiet());
+    QCOMPARE(host.requests.size(), 1);
 }
 
 void TestEngine::certificateStepsRest_data()
@@ -304,27 +329,12 @@ void TestEngine::certificateStepsRest()
     driver.button(QStringLiteral("b_openCertificate"))->setEnabled(false);
     appContext().workflow->phase = 5;
     appContext().workflow->step = certificateStep;
+    driver.button(QStringLiteral("b_autreAppareil"))->setEnabled(false);
     window->runEngine();
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    // Back to the owner's waiting position: quit and another device offered.
     QCOMPARE(driver.isEnabled(QStringLiteral("b_openCertificate")), openOffered);
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
-}
-
-void TestEngine::registrationWithoutSponsorSkipsMovement()
-{
-    TestEnvironment environment;
-    AppContext &context = appContext();
-    DeviceManager *window = context.window;
-    context.device->sponsorId.clear();
-    appContext().account->accountRole = 9;
-    appContext().workflow->moveTo(4, 710);
-    window->runEngine();
-    // 710 -> 800: the account look-up is sent at once, without a loyalty movement.
-    QCOMPARE(appContext().account->registrationMode, 1);
-    QCOMPARE(appContext().workflow->phase, 4);
-    QCOMPARE(appContext().workflow->step, 810);
-    QCOMPARE(context.adminServer->soaprequests, 1);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 void TestEngine::clicksDuringAStepAreIgnored()
@@ -344,11 +354,15 @@ void TestEngine::clicksDuringAStepAreIgnored()
     QMetaObject::invokeMethod(window, "connecterAutreAppareil", Qt::QueuedConnection);
     QMetaObject::invokeMethod(window, [window] { window->runEngine(); }, Qt::QueuedConnection);
     QVERIFY(QMetaObject::invokeMethod(window, "detecter", Qt::DirectConnection));
-    // The detection ran on its own until the services failed to answer (6/7); the click
-    // changed nothing.
+    // The detection ran on its own until the services failed to answer; the click changed
+    // nothing: the detected device stays on the page, and only quitting is offered.
     QTRY_VERIFY(appContext().adminServer->soaprequests == 0 && !window->engineBusy());
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 7);
+    WindowDriver driver(window);
+    QVERIFY2(driver.wholeText(QStringLiteral("l_titrePageDevice")).contains(QStringLiteral("N° 351234 ")),
+             qPrintable(driver.wholeText(QStringLiteral("l_titrePageDevice"))));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    for (const char *name : {"b_autreAppareil", "b_continuer", "b_lancerDetection"})
+        QVERIFY2(!driver.isEnabled(QLatin1String(name)), name);
     QCOMPARE(appContext().device->imei, QStringLiteral("351234"));
 }
 

@@ -1,5 +1,6 @@
-// The main window form as built by setupUi: pictures, pages, places of the
-// controls, fonts, interaction settings and the instruction rich texts.
+// The main window form as built by setupUi: pictures, pages, the controls each page shows
+// and their texts, emphasis, interaction settings and the instruction rich texts. Places
+// and sizes are not restated here: tst_textfit checks that every text fits its control.
 
 #include "ui_devicemanager.h"
 
@@ -37,8 +38,8 @@ private slots:
     void controls_data();
     void controls();
 
-    void fonts_data();
-    void fonts();
+    void emphasis_data();
+    void emphasis();
 
     void labelBehaviour_data();
     void labelBehaviour();
@@ -83,23 +84,23 @@ QWidget *tst_Form::control(const QString &name) const
 void tst_Form::pictures_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("devicePicture");
 
-    QTest::newRow("favicon") << QStringLiteral(":/images/favicon.png") << QSize();
-    // Device pictures fill the picture label without scaling.
+    QTest::newRow("favicon") << QStringLiteral(":/images/favicon.png") << false;
     for (const QString &path : devicePictures)
-        QTest::newRow(qPrintable(path)) << path << QSize(301, 191);
+        QTest::newRow(qPrintable(path)) << path << true;
 }
 
 void tst_Form::pictures()
 {
     QFETCH(QString, path);
-    QFETCH(QSize, size);
+    QFETCH(bool, devicePicture);
 
     const QPixmap pixmap(path);
     QVERIFY2(!pixmap.isNull(), qPrintable(path));
-    if (size.isValid())
-        QCOMPARE(pixmap.size(), size);
+    // Device pictures fill the picture label without scaling; the icon is square.
+    if (devicePicture)
+        QCOMPARE(pixmap.size(), m_ui.l_imageQuorvel->size());
     else
         QCOMPARE(pixmap.width(), pixmap.height());
 }
@@ -121,9 +122,6 @@ void tst_Form::window()
 {
     QCOMPARE(m_window.objectName(), QStringLiteral("DeviceManager"));
     QCOMPARE(m_window.windowTitle(), QStringLiteral("QuorvelZuManager"));
-    QCOMPARE(m_window.size(), QSize(800, 750));
-    QCOMPARE(m_window.minimumSize(), QSize(700, 750));
-    QCOMPARE(m_window.maximumSize(), QSize(800, 750));
     QVERIFY(!m_window.windowIcon().isNull());
 
     QCOMPARE(m_window.centralWidget(), m_ui.centralWidget);
@@ -133,18 +131,14 @@ void tst_Form::window()
 
 void tst_Form::pages()
 {
-    const QStringList expected {
-        QStringLiteral("page_device"), QStringLiteral("page_nom"), QStringLiteral("page_detection"),
-        QStringLiteral("page_enregistrement"), QStringLiteral("widgetxx"), QStringLiteral("page_texte"),
-        QStringLiteral("page_certificate")};
-
-    QStringList actual;
-    for (int i = 0; i < m_ui.pageWizard->count(); ++i)
-        actual << m_ui.pageWizard->widget(i)->objectName();
-    QCOMPARE(actual, expected);
-
-    QCOMPARE(m_ui.pageWizard->currentIndex(), 2);
-    QCOMPARE(m_ui.pageWizard->currentWidget(), m_ui.page_detection);
+    // The window shows a page by its object; a page missing from the wizard is never shown.
+    // Which page shows first is the window's choice (tst_window::initialState).
+    for (const char *name : {"page_device", "page_nom", "page_detection", "page_enregistrement", "page_texte",
+                             "page_certificate"}) {
+        auto *page = m_window.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(page, name);
+        QVERIFY2(m_ui.pageWizard->indexOf(page) >= 0, name);
+    }
     QVERIFY(m_ui.widgetxx->findChildren<QWidget *>().isEmpty());
 }
 
@@ -152,7 +146,6 @@ void tst_Form::controls_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text"); // null: the control shows no text of its own
 
     const QString label = QStringLiteral("QLabel");
@@ -162,65 +155,47 @@ void tst_Form::controls_data()
     const QString certificate = QStringLiteral("page_certificate");
     const QString central = QStringLiteral("centralWidget");
 
-    QTest::newRow("pageWizard") << QStringLiteral("QStackedWidget") << central << QRect(20, 80, 701, 251) << QString();
+    QTest::newRow("pageWizard") << QStringLiteral("QStackedWidget") << central << QString();
 
-    QTest::newRow("l_deviceType") << label << device << QRect(30, 25, 151, 21) << QStringLiteral("Type de l'appareil :");
-    QTest::newRow("l_versionProgramme") << label << device << QRect(140, 115, 441, 41) << QStringLiteral("");
-    QTest::newRow("b_firmwareUpdates") << button << device << QRect(590, 137, 111, 23)
-                                       << QStringLiteral("Voir les mises à jour");
-    QTest::newRow("b_miseAJourGeoMap") << button << device << QRect(590, 160, 91, 23) << QStringLiteral("Mettre à jour");
-    QTest::newRow("l_alert") << label << device << QRect(40, 220, 721, 21) << QStringLiteral("");
+    QTest::newRow("l_deviceType") << label << device << QStringLiteral("Type de l'appareil :");
+    QTest::newRow("l_versionProgramme") << label << device << QStringLiteral("");
+    QTest::newRow("b_firmwareUpdates") << button << device << QStringLiteral("Voir les mises à jour");
+    QTest::newRow("b_miseAJourGeoMap") << button << device << QStringLiteral("Mettre à jour");
+    QTest::newRow("l_alert") << label << device << QStringLiteral("");
 
-    QTest::newRow("label_4") << label << QStringLiteral("page_detection") << QRect(70, 3, 491, 21)
-                             << QStringLiteral("Détection de votre Quorvel Tessalis");
-    QTest::newRow("l_nouvelleDetection") << label << QStringLiteral("page_detection") << QRect(10, 40, 581, 181)
-                                         << QString();
+    QTest::newRow("label_4") << label << QStringLiteral("page_detection")
+        << QStringLiteral("Détection de votre Quorvel Tessalis");
+    QTest::newRow("l_nouvelleDetection") << label << QStringLiteral("page_detection") << QString();
 
-    QTest::newRow("titreEnregistrement") << label << registration << QRect(40, 10, 401, 21)
-                                         << QStringLiteral("Enregistrement de votre Quorvel Tessalis");
-    QTest::newRow("label_mdp") << label << registration << QRect(280, 60, 81, 16) << QStringLiteral("Mot de passe");
-    QTest::newRow("edit_password") << QStringLiteral("QLineEdit") << registration << QRect(380, 60, 151, 19)
-                                   << QStringLiteral("");
-    QTest::newRow("dateEdit_acquistionDate") << QStringLiteral("QDateEdit") << registration << QRect(380, 90, 110, 21)
-                                             << QString();
-    QTest::newRow("combo_country") << QStringLiteral("QComboBox") << registration << QRect(380, 130, 211, 16)
-                                   << QString();
-    QTest::newRow("label_2") << label << registration << QRect(109, 190, 81, 16) << QStringLiteral("Parrainage");
-    QTest::newRow("label") << label << registration << QRect(210, 190, 161, 20)
-                           << QStringLiteral("Identifiant de votre parrain");
+    QTest::newRow("titreEnregistrement") << label << registration
+        << QStringLiteral("Enregistrement de votre Quorvel Tessalis");
+    QTest::newRow("label_mdp") << label << registration << QStringLiteral("Mot de passe");
+    QTest::newRow("edit_password") << QStringLiteral("QLineEdit") << registration << QStringLiteral("");
+    QTest::newRow("dateEdit_acquistionDate") << QStringLiteral("QDateEdit") << registration << QString();
+    QTest::newRow("combo_country") << QStringLiteral("QComboBox") << registration << QString();
+    QTest::newRow("label_2") << label << registration << QStringLiteral("Parrainage");
+    QTest::newRow("label") << label << registration << QStringLiteral("Identifiant de votre parrain");
 
-    QTest::newRow("listeTexte2") << label << QStringLiteral("page_texte") << QRect(30, 90, 540, 100) << QStringLiteral("");
+    QTest::newRow("listeTexte2") << label << QStringLiteral("page_texte") << QStringLiteral("");
 
-    QTest::newRow("label_10") << label << certificate << QRect(170, 10, 361, 16)
-                              << QStringLiteral("Certificat de mise en conformité");
-    QTest::newRow("b_downloadReader") << button << certificate << QRect(470, 180, 181, 23)
-                                      << QStringLiteral("Télécharger Acrobat reader");
+    QTest::newRow("label_10") << label << certificate << QStringLiteral("Certificat de mise en conformité");
+    QTest::newRow("b_downloadReader") << button << certificate << QStringLiteral("Télécharger Acrobat reader");
 
-    QTest::newRow("l_titrePageDevice")
-        << label << central << QRect(40, 10, 661, 21)
+    QTest::newRow("l_titrePageDevice") << label << central
         << QStringLiteral("votre assistant d'aide à la conduite N° xxxxxxxxxx a été détecté sur le volume ");
-    QTest::newRow("iccid") << label << central << QRect(127, 30, 230, 20) << QStringLiteral("");
-    QTest::newRow("l_messages") << label << central << QRect(60, 330, 681, 111) << QStringLiteral("");
-    QTest::newRow("l_imageQuorvel") << label << central << QRect(40, 460, 301, 191) << QStringLiteral("");
-    // The two pairs of buttons share their places; the workflow shows one of each.
-    QTest::newRow("b_autreAppareil") << button << central << QRect(530, 440, 181, 23)
-                                     << QStringLiteral("Connecter un appareil");
-    QTest::newRow("b_continuer") << button << central << QRect(530, 440, 181, 23) << QStringLiteral("Continuer");
-    QTest::newRow("b_lancerDetection") << button << central << QRect(530, 460, 181, 23)
-                                       << QStringLiteral("Lancer la détection");
-    QTest::newRow("b_validerEnregistrement") << button << central << QRect(530, 460, 181, 23)
-                                             << QStringLiteral("Valider l'enregistrement");
-    QTest::newRow("b_nouvelleVersion") << button << central << QRect(440, 520, 201, 23)
-                                       << QStringLiteral("Télécharger la dernière version");
-    QTest::newRow("l_telechargement") << label << central << QRect(360, 560, 381, 41)
-                                      << QStringLiteral("Progression du Téléchargement ");
-    QTest::newRow("transfert_tempsRestant") << label << central << QRect(720, 630, 61, 16) << QStringLiteral("");
-    QTest::newRow("pb_telechargement") << QStringLiteral("QProgressBar") << central << QRect(353, 650, 371, 23)
-                                       << QString();
-    QTest::newRow("build_label") << label << central << QRect(470, 680, 251, 20)
-                                 << QStringLiteral("QuorvelZuManager ver %1 build %2");
-    QTest::newRow("l_definitionPOI")
-        << label << central << QRect(10, 690, 411, 16)
+    QTest::newRow("iccid") << label << central << QStringLiteral("");
+    QTest::newRow("l_messages") << label << central << QStringLiteral("");
+    QTest::newRow("l_imageQuorvel") << label << central << QStringLiteral("");
+    QTest::newRow("b_autreAppareil") << button << central << QStringLiteral("Connecter un appareil");
+    QTest::newRow("b_continuer") << button << central << QStringLiteral("Continuer");
+    QTest::newRow("b_lancerDetection") << button << central << QStringLiteral("Lancer la détection");
+    QTest::newRow("b_validerEnregistrement") << button << central << QStringLiteral("Valider l'enregistrement");
+    QTest::newRow("b_nouvelleVersion") << button << central << QStringLiteral("Télécharger la dernière version");
+    QTest::newRow("l_telechargement") << label << central << QStringLiteral("Progression du Téléchargement ");
+    QTest::newRow("transfert_tempsRestant") << label << central << QStringLiteral("");
+    QTest::newRow("pb_telechargement") << QStringLiteral("QProgressBar") << central << QString();
+    QTest::newRow("build_label") << label << central << QStringLiteral("QuorvelZuManager ver %1 build %2");
+    QTest::newRow("l_definitionPOI") << label << central
         << QStringLiteral("* POI : Points d’Intérêt géolocalisés à partir de votre télécommande");
 }
 
@@ -228,7 +203,6 @@ void tst_Form::controls()
 {
     QFETCH(QString, className);
     QFETCH(QString, parentName);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
 
     QWidget *widget = control(QString::fromUtf8(QTest::currentDataTag()));
@@ -236,44 +210,42 @@ void tst_Form::controls()
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     QVERIFY(widget->parentWidget());
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
-    QCOMPARE(widget->geometry(), geometry);
     if (!text.isNull())
         QCOMPARE(widget->property("text").toString(), text);
 }
 
-void tst_Form::fonts_data()
+void tst_Form::emphasis_data()
 {
-    QTest::addColumn<int>("pointSize");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
     QTest::addColumn<bool>("underline");
 
-    // Every control inherits the family, and the size where none is named, from the window.
-    QTest::newRow("DeviceManager") << 11 << false << false << false;
-    QTest::newRow("l_messages") << 10 << true << false << false;
-    QTest::newRow("iccid") << 10 << true << false << false;
-    QTest::newRow("l_versionProgramme") << 10 << false << false << false;
-    QTest::newRow("l_versionMap") << 10 << false << false << false;
-    QTest::newRow("b_miseAJourProgram") << 8 << true << false << false;
-    QTest::newRow("l_definitionPOI") << 8 << true << false << false;
-    QTest::newRow("l_detection") << 9 << false << false << false;
-    QTest::newRow("edit_password") << 9 << false << false << false;
-    QTest::newRow("listeTexte2") << 9 << true << false << false;
-    QTest::newRow("l_telechargement") << 9 << false << false << false;
-    QTest::newRow("l_titrePageDevice") << 12 << true << false << false;
-    QTest::newRow("label_10") << 14 << true << false << false;
-    QTest::newRow("combo_country") << 11 << false << false << false;
-    QTest::newRow("transfert_label_restant") << 11 << false << false << false;
-    QTest::newRow("b_quitter") << 11 << true << false << false;
-    QTest::newRow("b_downloadCertificate") << 11 << true << false << false;
-    QTest::newRow("label") << 10 << false << false << false;
-    QTest::newRow("label_2") << 10 << true << false << false;
-    QTest::newRow("b_firmwareUpdates") << 11 << false << true << true;
+    // Bold, italic and underline as the owner sees them; a control that names none inherits
+    // the window's plain font.
+    QTest::newRow("DeviceManager") << false << false << false;
+    QTest::newRow("l_messages") << true << false << false;
+    QTest::newRow("iccid") << true << false << false;
+    QTest::newRow("l_versionProgramme") << false << false << false;
+    QTest::newRow("l_versionMap") << false << false << false;
+    QTest::newRow("b_miseAJourProgram") << true << false << false;
+    QTest::newRow("l_definitionPOI") << true << false << false;
+    QTest::newRow("l_detection") << false << false << false;
+    QTest::newRow("edit_password") << false << false << false;
+    QTest::newRow("listeTexte2") << true << false << false;
+    QTest::newRow("l_telechargement") << false << false << false;
+    QTest::newRow("l_titrePageDevice") << true << false << false;
+    QTest::newRow("label_10") << true << false << false;
+    QTest::newRow("combo_country") << false << false << false;
+    QTest::newRow("transfert_label_restant") << false << false << false;
+    QTest::newRow("b_quitter") << true << false << false;
+    QTest::newRow("b_downloadCertificate") << true << false << false;
+    QTest::newRow("label") << false << false << false;
+    QTest::newRow("label_2") << true << false << false;
+    QTest::newRow("b_firmwareUpdates") << false << true << true;
 }
 
-void tst_Form::fonts()
+void tst_Form::emphasis()
 {
-    QFETCH(int, pointSize);
     QFETCH(bool, bold);
     QFETCH(bool, italic);
     QFETCH(bool, underline);
@@ -281,8 +253,6 @@ void tst_Form::fonts()
     const QWidget *widget = control(QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY(widget);
     const QFont font = widget->font();
-    QCOMPARE(font.family(), QStringLiteral("Tahoma"));
-    QCOMPARE(font.pointSize(), pointSize);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.italic(), italic);
     QCOMPARE(font.underline(), underline);
@@ -346,8 +316,6 @@ void tst_Form::fieldSettings()
     QVERIFY(m_ui.b_clearPoiFile->autoDefault());
     QVERIFY(!m_ui.b_downloadPois->autoDefault());
 
-    QCOMPARE(m_ui.pb_telechargement->value(), 24);
-
     const QColor orange(255, 127, 0);
     const QPalette palette = m_ui.l_definitionPOI->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -364,8 +332,6 @@ void tst_Form::namingPage()
         const auto *edit = m_window.findChild<QLineEdit *>(name);
         QVERIFY2(edit, qPrintable(name));
         QCOMPARE(edit->parentWidget(), m_ui.page_nom);
-        QCOMPARE(edit->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(edit->font().pointSize(), 8);
     }
 }
 

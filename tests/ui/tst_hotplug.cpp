@@ -62,8 +62,7 @@ void TestHotPlug::pluggedInAndPulledOut()
     QVERIFY(harness.start(card.platform({ root })));
     DeviceManager *window = harness.window();
     window->watchVolumes();
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 2);
+    QCOMPARE(harness.driver().currentPage(), QStringLiteral("page_detection"));
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_lancerDetection")));
 
     // Plugged in: the card is mounted on the root, and found without a click.
@@ -77,8 +76,7 @@ void TestHotPlug::pluggedInAndPulledOut()
 
     // Pulled out: the page of a device not found.
     QVERIFY(card.unmount());
-    QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->phase == 6 && appContext().workflow->step == 2, detectedWithinMs);
-    QCOMPARE(harness.driver().currentPage(), QStringLiteral("page_detection"));
+    QTRY_COMPARE_WITH_TIMEOUT(harness.driver().currentPage(), QStringLiteral("page_detection"), detectedWithinMs);
     QVERIFY(appContext().device->volumeRoot.isEmpty());
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_lancerDetection")));
 
@@ -161,13 +159,13 @@ void TestHotPlug::twoStepUpdateFollowsItsDevice()
     QTRY_VERIFY_WITH_TIMEOUT(harness.driver().isEnabled(QStringLiteral("b_continuer")), 20000);
     DeviceManager *window = harness.window();
     window->watchVolumes();
-    QCOMPARE(appContext().workflow->step, 11);
+    QVERIFY(!harness.driver().isEnabled(QStringLiteral("b_quitter")));
 
     QVERIFY(QDir().rename(first, second));
     QTRY_VERIFY_WITH_TIMEOUT(appContext().device->volumeRoot == second, detectedWithinMs);
     // Still waiting for the owner, who confirms: the program goes to the device where it is.
-    QCOMPARE(appContext().workflow->phase, 3);
-    QCOMPARE(appContext().workflow->step, 11);
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_continuer")));
+    QVERIFY(!harness.driver().isEnabled(QStringLiteral("b_quitter")));
     harness.driver().click(QStringLiteral("b_continuer"));
     QVERIFY(harness.waitUntilResting());
     QCOMPARE(FixtureVolume(second).readFile(QStringLiteral("Cx_u_230100.tar")),

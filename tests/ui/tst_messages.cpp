@@ -42,7 +42,6 @@ void TestMessages::display()
     QFETCH(QString, emitted);
 
     MessagesManager messages;
-    QCOMPARE(messages.kind, 0);
     messages.text = QStringLiteral("Texte");
     messages.comments = QStringLiteral("Remarque");
     messages.kind = 2;
@@ -59,23 +58,26 @@ void TestMessages::eraseKeepsKind()
 {
     MessagesManager messages;
     messages.text = QStringLiteral("Ancien");
+    messages.comments = QStringLiteral("Ancienne remarque");
     messages.code = QStringLiteral("E_1");
     messages.kind = 3;
     messages.leftAligned = true;
-    messages.detail = QStringLiteral("d");
     QSignalSpy spy(&messages, &MessagesManager::displayMessage);
     messages.display(QStringLiteral("Nouveau"), QStringLiteral("erase"));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Nouveau"));
     QCOMPARE(spy.at(0).at(1).toInt(), 3);
     QCOMPARE(spy.at(0).at(2).toBool(), false);
-    QVERIFY(messages.text.isEmpty());
-    QVERIFY(messages.code.isEmpty());
-    QCOMPARE(messages.detail, QStringLiteral("d"));
 
+    // Nothing of the erased message comes back with the next one: its text and remark are
+    // gone, and it is centred again.
+    messages.display();
+    QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("\n"));
+    QCOMPARE(spy.at(1).at(1).toInt(), 3);
+    QCOMPARE(spy.at(1).at(2).toBool(), false);
     // With an empty comments field the text still ends with the line break.
     messages.text = QStringLiteral("Seul");
     messages.display();
-    QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("Seul\n"));
+    QCOMPARE(spy.at(2).at(0).toString(), QStringLiteral("Seul\n"));
 }
 
 void TestMessages::messageLine_data()

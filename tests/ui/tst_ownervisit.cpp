@@ -145,8 +145,6 @@ void TestOwnerVisit::wholeVisit()
     QVERIFY(driver.text(QStringLiteral("l_messages"))
                 .startsWith(utf8("Votre certificat a été établi et téléchargé dans le dossier \"%1\"")
                                 .arg(QDir::toNativeSeparators(harness.dataDir()))));
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }

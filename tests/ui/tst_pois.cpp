@@ -2,12 +2,12 @@
 // the device's POI file, downloading the account's POIs, the question boxes, and the POI
 // buttons after a new detection.
 #include "app/appcontext.h"
-#include "app/messagesmanager.h"
 #include "detectionharness.h"
-#include "device/devicezu.h"
 #include "folderstate.h"
+#include "device/devicezu.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
+#include "ui/messagesmanager.h"
 #include "utf8text.h"
 
 #include <QAbstractButton>
@@ -400,8 +400,8 @@ void TestPois::manyPoisOnSlowServices()
         QCOMPARE(record.status, 200);
     QCOMPARE(harness.sim().devicePois(DetectionHarness::imei()).size(), 2 + count);
     QCOMPARE(driver.text(QStringLiteral("l_messages")), transferText(count));
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
     QCOMPARE(appContext().device->status, QStringLiteral("r"));
 }
 
@@ -414,14 +414,16 @@ void TestPois::buttonsOfThePreviousDeviceAreGone()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
     WindowDriver &driver = harness.driver();
-    QCOMPARE(appContext().workflow->step, 4);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), QStringLiteral("Relancer la détection"));
     QVERIFY(driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_clearPoiFile")));
 
     // The next device has no POI file.
     QVERIFY(QFile::remove(harness.volume().path(QStringLiteral("poi.vq"))));
     QVERIFY(harness.detect());
-    QCOMPARE(appContext().workflow->step, 4);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), QStringLiteral("Relancer la détection"));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_transferPois")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_clearPoiFile")));
     QVERIFY(!appContext().poiFileHasEntries);

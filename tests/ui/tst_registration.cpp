@@ -156,8 +156,9 @@ void TestRegistration::formChecksInOrder()
     if (!sent) {
         QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
         QCOMPARE(harness.methods(), QStringList());
-        QCOMPARE(appContext().workflow->phase, 6);
-        QCOMPARE(appContext().workflow->step, 9);
+        // The form stays, for the owner to correct it.
+        QCOMPARE(driver.currentPage(), QStringLiteral("page_enregistrement"));
+        QVERIFY(driver.isEnabled(QStringLiteral("b_validerEnregistrement")));
         return;
     }
     const QList<SimRequestRecord> registrations = harness.calls(QStringLiteral("RegisterDevice"));
@@ -255,8 +256,7 @@ void TestRegistration::registrationWithSponsor()
                            QStringLiteral("confirm=0") }));
     QCOMPARE(harness.sim().movements().size(), 1);
     QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 5);
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
     QVERIFY(driver.isShown(QStringLiteral("b_continuer")));
     QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_validerEnregistrement")));
@@ -280,8 +280,7 @@ void TestRegistration::unknownSponsor()
 
     QCOMPARE(harness.methods(), QStringList{ QStringLiteral("customerInfos") });
     QCOMPARE(harness.driver().text(QStringLiteral("l_messages")), QStringLiteral("Identifiant inconnu\ninconnu"));
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 9);
+    QCOMPARE(harness.driver().currentPage(), QStringLiteral("page_enregistrement"));
     QVERIFY(!harness.sim().device(freeImei).registered);
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_validerEnregistrement")));
 }

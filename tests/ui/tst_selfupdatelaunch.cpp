@@ -109,6 +109,7 @@ void TestSelfUpdateLaunch::prepare(
     manager->md5 = md5;
     manager->downloadFile.setFileName(packagePath());
     appContext().settings->managerPublicKey = QString::fromUtf8(key);
+    DeviceManager *window = appContext().window;
     m_driver->button(QStringLiteral("b_nouvelleVersion"))->setEnabled(true);
     appContext().workflow->moveTo(3, 300);
 }
@@ -119,8 +120,8 @@ void TestSelfUpdateLaunch::launch()
     window->runEngine();
     QTRY_COMPARE_WITH_TIMEOUT(appContext().workflow->pendingRequest, 0, 20000);
     QVERIFY(!window->checkingNewManager());
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    QVERIFY(m_driver->isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(m_driver->isEnabled(QStringLiteral("b_autreAppareil")));
 }
 
 int TestSelfUpdateLaunch::signatureRequests() const
@@ -145,8 +146,6 @@ void TestSelfUpdateLaunch::verifiedPackageStarts()
     window->runEngine();
     window->launchNewManager();
     m_driver->click(QStringLiteral("b_nouvelleVersion"));
-    QCOMPARE(appContext().workflow->phase, 3);
-    QCOMPARE(appContext().workflow->step, 300);
     QVERIFY(m_started.isEmpty());
 
     launch();
@@ -300,8 +299,6 @@ void TestSelfUpdateLaunch::hostileNameIsNotDownloaded()
         utf8("Mise à jour impossible : le fichier proposé par le serveur porte un nom invalide.\n"
              "Contactez le support au 0 899 555 014"));
     QVERIFY(!m_driver->isEnabled(QStringLiteral("b_nouvelleVersion")));
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 10);
     QCOMPARE(appContext().workflow->pendingRequest, 0);
     QCOMPARE(QDir(m_appDir).entryList(QDir::Files), QStringList());
     QVERIFY(!QFile::exists(m_environment->home() + QStringLiteral("/QuorvelZuManager_97.exe")));

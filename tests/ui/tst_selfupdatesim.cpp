@@ -52,7 +52,7 @@ void installKey(const QString &programDir, const QByteArray &pem)
     QCOMPARE(key.write(pem), pem.size());
 }
 
-// Start-up of build 96 from executable in programDir, up to the notice at 6/10.
+// Start-up of build 96 from executable in programDir, up to the notice of a newer manager.
 void startUntilNotice(const QString &programDir, const QString &executable = QStringLiteral("QuorvelZuManager.exe"))
 {
     AppContext &context = appContext();
@@ -63,8 +63,8 @@ void startUntilNotice(const QString &programDir, const QString &executable = QSt
     window->requestResourceDetails();
     window->runEngine();
     QTRY_VERIFY_WITH_TIMEOUT(context.adminServer->soaprequests == 0 && !window->engineBusy(), 20000);
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 10);
+    const QString notice = WindowDriver(window).text(QStringLiteral("l_messages"));
+    QVERIFY2(notice.startsWith(utf8("Cette version d'QuorvelZuManager n'est pas à jour.\n")), qPrintable(notice));
 }
 
 } // namespace
@@ -110,11 +110,10 @@ void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted()
         QVERIFY(sim.addFault(QStringLiteral("/downloads/QuorvelZuManager.exe:http=500@1")));
         driver.click(QStringLiteral("b_nouvelleVersion"));
         QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->pendingRequest == 0 && !window->engineBusy(), 20000);
-        QCOMPARE(appContext().workflow->phase, 6);
-        QCOMPARE(appContext().workflow->step, 6);
         QVERIFY(driver.text(QStringLiteral("l_messages")).startsWith(utf8("Erreur fatale durant le téléchargement")));
         QVERIFY(started.isEmpty());
         QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
+        QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
         driver.click(QStringLiteral("b_continuer"));
     } else {
         driver.click(QStringLiteral("b_nouvelleVersion"));
@@ -123,8 +122,8 @@ void TestSelfUpdateSim::newerManagerIsDownloadedVerifiedAndStarted()
     QTRY_COMPARE_WITH_TIMEOUT(started, QStringList({ package }), 30000);
     QCOMPARE(quits, 1);
     QTRY_VERIFY_WITH_TIMEOUT(appContext().workflow->pendingRequest == 0 && !window->engineBusy(), 20000);
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(driver.isEnabled(QStringLiteral("b_autreAppareil")));
     QFile downloaded(package);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
     QCOMPARE(downloaded.readAll(), sim.packageBytes(QStringLiteral("p"), QStringLiteral("qzm")));

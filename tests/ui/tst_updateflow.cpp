@@ -112,6 +112,13 @@ QStringList buildReports(DetectionHarness &harness)
     return reports;
 }
 
+// The owner may start the failed step again with "Continuer", or quit.
+bool retryOffered(const WindowDriver &driver)
+{
+    return driver.isShown(QStringLiteral("b_continuer")) && driver.isEnabled(QStringLiteral("b_continuer"))
+        && driver.isEnabled(QStringLiteral("b_quitter"));
+}
+
 // Detection, then the update button of the program, then the rest.
 void updateProgram(DetectionHarness &harness)
 {
@@ -177,9 +184,8 @@ void TestUpdateFlow::upToDateDeviceRests()
     QVERIFY(harness.detect());
     QVERIFY(harness.waitUntilResting());
 
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
     QVERIFY(harness.driver().isEnabled(QStringLiteral("b_quitter")));
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_autreAppareil")));
     QVERIFY(!harness.driver().isShown(QStringLiteral("pb_telechargement")));
     QCOMPARE(fetched(harness), QStringList());
 }
@@ -207,6 +213,7 @@ void TestUpdateFlow::programUpdate()
     QVERIFY(harness.start());
     updateProgram(harness);
 
+    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
     QCOMPARE(fetched(harness), paths);
     QCOMPARE(harness.volume().readFile(programPackage), package(harness, QStringLiteral("program")));
@@ -216,9 +223,8 @@ void TestUpdateFlow::programUpdate()
     QVERIFY(driver.isShown(QStringLiteral("l_alert")));
     QCOMPARE(driver.text(QStringLiteral("l_alert")), utf8(ejectAlert));
     // Certificate state 1: the owner reconnects the device and detects it again.
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 4);
     QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
     QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), utf8("Relancer la détection"));
     QCOMPARE(appContext().programResource->updateState, int(ProgramCopied));
     QCOMPARE(appContext().workflow->pendingUpdates, 0);
@@ -254,7 +260,6 @@ void TestUpdateFlow::mandatoryProgramAndMap()
     QVERIFY(reports.indexOf(QStringLiteral("0/1300")) < reports.indexOf(QStringLiteral("230100/0")));
     QCOMPARE(appContext().workflow->pendingUpdates, 0);
     QCOMPARE(harness.driver().text(QStringLiteral("l_messages")), utf8(reconnectText));
-    QCOMPARE(appContext().workflow->phase, 6);
 }
 
 void TestUpdateFlow::brokenPartResumes_data()
@@ -292,7 +297,7 @@ void TestUpdateFlow::brokenPartResumes()
     QVERIFY(message.endsWith(
         utf8("Appuyez sur continuer pour redémarrer le téléchargement\n"
              "Vous pouvez quittez l'application pour effectuer la mise à jour ultérieurement\n")));
-    QCOMPARE(appContext().workflow->step, 6);
+    QVERIFY(retryOffered(harness.driver()));
     const QByteArray bytes = package(harness, QStringLiteral("program"));
     QFile partial(harness.dataDir() + QLatin1Char('/') + programPackage);
     QVERIFY(partial.open(QIODevice::ReadOnly));
@@ -348,7 +353,7 @@ void TestUpdateFlow::wrongDigestIsRefused()
     const QString message = harness.driver().text(QStringLiteral("l_messages"));
     QVERIFY2(message.startsWith(utf8("Le fichier téléchargé présente des erreurs:\n")), qPrintable(message));
     QVERIFY(message.contains(utf8("Appuyez sur continuer pour recommencer le téléchargement\n")));
-    QCOMPARE(appContext().workflow->step, 6);
+    QVERIFY(retryOffered(harness.driver()));
     QVERIFY(!harness.volume().exists(programPackage));
     QVERIFY(harness.volume().exists(QStringLiteral("Cx_u_230020.tar")));
     QCOMPARE(appContext().programResource->updateState, int(DownloadIncomplete));
@@ -395,7 +400,7 @@ void TestUpdateFlow::fullVolume()
                   "Contactez le support si vous ne savez pas quels fichiers supprimer\n"
                   "Vous pourrez relancer l'opération après suppression en cliquant sur 'continuer'.\n"
                   "ou abandonner l'opération en cours en cliquant sur 'Quitter le manager'.\n"));
-    QCOMPARE(appContext().workflow->step, 6);
+    QVERIFY(retryOffered(harness.driver()));
     QVERIFY(!harness.volume().exists(programPackage));
     // The device keeps the package it has until the new one can be copied.
     QCOMPARE(QFileInfo(harness.volume().path(QStringLiteral("Cx_u_230020.tar"))).size(), qint64(4096));
@@ -453,15 +458,15 @@ void TestUpdateFlow::writeError()
                       "L'appareil est devenu innaccessible.\n"
                       "Veuillez vérifier votre connexion et relancer la détection.\n"
                       "Contactez le support en cas d'échecs répétés'."));
-        QCOMPARE(appContext().workflow->phase, 6);
-        QCOMPARE(appContext().workflow->step, 2);
+        QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
+        QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
         return;
     }
     QCOMPARE(driver.text(QStringLiteral("l_messages")),
              utf8("La copie du nouveau logiciel sur l'appareil a échoué\n"
                   "Vous pouvez ré-exécuter l'opération en cliquant sur 'continuer'.\n"
                   "Contactez le support en cas d'échecs répétés'"));
-    QCOMPARE(appContext().workflow->step, 6);
+    QVERIFY(retryOffered(harness.driver()));
     QCOMPARE(QFileInfo(harness.volume().path(programPackage)).size(), qint64(300000));
     // A throttled copy starts again from the beginning, and the result is whole.
     downloads->copyPause = [](int) {};
@@ -492,8 +497,6 @@ void TestUpdateFlow::twoStepUpdate()
     WindowDriver &driver = harness.driver();
     QCOMPARE(harness.volume().readFile(QStringLiteral("Cx_e_appstop.tar")), harness.sim().appStopBytes());
     QCOMPARE(fetched(harness), QStringList { QStringLiteral("/Cx_e_appstop.tar") });
-    QCOMPARE(appContext().workflow->phase, 3);
-    QCOMPARE(appContext().workflow->step, 11);
     QVERIFY(driver.text(QStringLiteral("listeTexte"))
                 .startsWith(utf8("Le programme de votre appareil nécessite une mise à jour spécifique.\n")));
     QVERIFY(driver.text(QStringLiteral("listeTexte2"))
@@ -562,8 +565,7 @@ void TestUpdateFlow::forcedUpdateWithoutDescriptor()
     QVERIFY(harness.waitUntilResting());
 
     QCOMPARE(fetched(harness), QStringList());
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 0);
+    QVERIFY(harness.driver().isEnabled(QStringLiteral("b_autreAppareil")));
     QCOMPARE(harness.driver().text(QStringLiteral("l_versionProgramme")),
              utf8("La mise à jour n'est pas disponible pour le moment.\n"
                   "Veuillez relancer la détection ultérieurement."));

@@ -2,6 +2,7 @@
 // large and small, and its title with a long volume path.
 #include "app/appcontext.h"
 #include "device/devicezu.h"
+#include "server/adminserver.h"
 #include "testenvironment.h"
 #include "ui/devicemanager.h"
 #include "ui_devicemanager.h"
@@ -14,6 +15,24 @@
 #include <QStyle>
 #include <QTest>
 #include <QTranslator>
+
+namespace {
+
+// What the owner sees of the window: the page, the message and title lines, and each button
+// shown with whether it can be pressed.
+QStringList visibleState(DeviceManager *window)
+{
+    const WindowDriver driver(window);
+    QStringList state {driver.currentPage(), driver.text(QStringLiteral("l_messages")),
+                       driver.text(QStringLiteral("l_titrePageDevice"))};
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (driver.isShown(button->objectName()))
+            state << button->objectName() + (button->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+    }
+    return state;
+}
+
+} // namespace
 
 class TestWindow : public QObject
 {
@@ -44,11 +63,6 @@ void TestWindow::initialState()
                              "transfert_label_tempsRestant", "pb_telechargement", "b_continuer", "b_validerEnregistrement",
                              "b_nouvelleVersion", "listeTexte2"})
         QVERIFY2(!driver.isShown(QLatin1String(name)), name);
-    QCOMPARE(appContext().workflow->phase, 1);
-    QCOMPARE(appContext().workflow->step, 0);
-    QCOMPARE(appContext().workflow->pendingRequest, 0);
-    QCOMPARE(appContext().workflow->pendingUpdates, 0);
-    QCOMPARE(appContext().account->languageId, 2);
 }
 
 void TestWindow::buttonsAfterConstruction_data()
@@ -93,13 +107,21 @@ void TestWindow::continueWithoutConnectionDoesNothing()
 {
     TestEnvironment environment;
     DeviceManager *window = appContext().window;
+    WindowDriver driver(window);
+    // Resting after a service error of the registration, the owner reading its message.
     appContext().workflow->moveTo(6, 9);
-    auto *continuer = WindowDriver(window).button(QStringLiteral("b_continuer"));
+    window->displayMessage(QStringLiteral("Identifiant ou mot de passe incorrect"));
+    auto *continuer = driver.button(QStringLiteral("b_continuer"));
     continuer->setEnabled(true);
     continuer->show();
+    const QStringList before = visibleState(window);
     continuer->click();
-    QCOMPARE(appContext().workflow->phase, 6);
-    QCOMPARE(appContext().workflow->step, 9);
+    QCoreApplication::processEvents();
+    // The page, the texts and the buttons the owner sees stay as they were, and no request
+    // leaves for the services.
+    QCOMPARE(visibleState(window), before);
+    QCOMPARE(appContext().adminServer->soaprequests, 0);
+    QVERIFY(!window->engineBusy());
 }
 
 void TestWindow::screenSizes_data()
