@@ -82,9 +82,6 @@ public:
     int platformKind = 1;
     QFileInfoList volumes;
 
-signals:
-    void deviceDetected(bool detected);
-
 private:
     // The replacement platform when one was set, otherwise the one of platformKind (held in
     // holder); null for an unknown kind.

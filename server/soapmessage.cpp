@@ -7,12 +7,6 @@ SoapMessage::SoapMessage(const QString &methodName, const QString &methodNamespa
 {
 }
 
-void SoapMessage::setMethod(const QString &methodName, const QString &methodNamespace)
-{
-    m_methodName = methodName;
-    m_methodNamespace = methodNamespace;
-}
-
 SoapMessage &SoapMessage::addString(const QString &name, const QString &value)
 {
     m_arguments.append(SoapArgument(SoapField::string(name, value)));

@@ -15,7 +15,6 @@ public:
     SoapMessage() = default;
     SoapMessage(const QString &methodName, const QString &methodNamespace);
 
-    void setMethod(const QString &methodName, const QString &methodNamespace);
     QString methodName() const { return m_methodName; }
     QString methodNamespace() const { return m_methodNamespace; }
 

@@ -223,11 +223,6 @@ void DeviceManager::setProgressValue(int percent)
     ui->pb_telechargement->setValue(percent);
 }
 
-void DeviceManager::setListeTexte(const QString &text)
-{
-    ui->listeTexte->setText(text);
-}
-
 static QList<QLabel *> transferLabels(Ui::DeviceManager *ui, bool valuesOnly)
 {
     QList<QLabel *> values{ui->transfert_tailleFichier, ui->transfert_tempsEstime, ui->transfert_transfere,

@@ -58,7 +58,6 @@ public:
     // The POI buttons as the detected device allows: none without a device, the transfer
     // only for new POIs, the clear only for a device that has a POI file.
     void updatePoiButtons();
-    void setListeTexte(const QString &text);
     void hideTransferLabels();
     void clearTransferLabels();
 
@@ -239,7 +238,6 @@ private:
     bool runRegistrationStep();
     bool runCertificateStep();
     bool runIdleStep();
-    bool isRestingPosition() const;
     void showImage(const QString &path);
     void showPage(QWidget *page);
     void letEventsRun();

@@ -359,7 +359,7 @@ bool DeviceManager::runIdleStep()
         showImage(usbImage);
         ui->b_quitter->setEnabled(true);
         ui->b_lancerDetection->setEnabled(true);
-        ui->b_lancerDetection->setText(tr("Start detection"));
+        ui->b_lancerDetection->setText(tr("Lancer la détection"));
         ui->l_detection->setVisible(workflow.step == 2);
         ui->l_nouvelleDetection->setVisible(workflow.step == 3);
         return true;

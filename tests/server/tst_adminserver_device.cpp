@@ -8,7 +8,7 @@
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
+#include "app/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QComboBox>
@@ -119,7 +119,6 @@ void TestAdminServerDevice::statusAnswerFillsTheDevice()
 
     AppContext &context = appContext();
     DeviceZu *device = context.device;
-    DeviceManager *window = context.window;
     device->imei = imei;
     device->iccid = QStringLiteral("8933");
     device->build = build;
@@ -186,7 +185,6 @@ void TestAdminServerDevice::statusErrorResetsTheIdentity()
 void TestAdminServerDevice::registrationSucceeds()
 {
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     context.device->imei = freeImei;
     context.device->iccid = freeIccid;
     context.device->deviceId = 1002;

@@ -7,7 +7,7 @@
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
+#include "app/messagesmanager.h"
 #include "windowdriver.h"
 
 #include <QFile>

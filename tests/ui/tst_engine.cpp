@@ -223,8 +223,10 @@ void TestEngine::connectAnotherDevice()
     TestEnvironment environment;
     DeviceManager *window = appContext().window;
     WindowDriver driver(window);
+    // After a run that ended asking for a new detection, the owner connects another device.
+    window->askForRedetection();
     window->connecterAutreAppareil();
-    // The instructions for another device, and the detection offered.
+    // The instructions for another device, and the detection offered in French.
     QCOMPARE(driver.currentPage(), QStringLiteral("page_detection"));
     QVERIFY(driver.isShown(QStringLiteral("l_nouvelleDetection")));
     QVERIFY(!driver.isShown(QStringLiteral("l_detection")));
@@ -232,6 +234,7 @@ void TestEngine::connectAnotherDevice()
     QCOMPARE(driver.text(QStringLiteral("l_titrePageDevice")),
              QStringLiteral("Aucun assistant d'aide à la conduite connecté"));
     QVERIFY(driver.isEnabled(QStringLiteral("b_lancerDetection")));
+    QCOMPARE(driver.button(QStringLiteral("b_lancerDetection"))->text(), QStringLiteral("Lancer la détection"));
     QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
     QVERIFY(!driver.isEnabled(QStringLiteral("b_autreAppareil")));
 }

@@ -71,7 +71,7 @@ void TestOwnerVisit::wholeVisit()
     QCOMPARE(driver.text(QStringLiteral("label_4")), QStringLiteral("Détection de votre Quorvel Tessalis"));
     QVERIFY(driver.isShown(QStringLiteral("l_detection")));
     QVERIFY(driver.label(QStringLiteral("l_detection"))->text().contains(utf8("1) Allumez l'appareil si il est éteint.")));
-    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), QStringLiteral("Start detection"));
+    QCOMPARE(driver.text(QStringLiteral("b_lancerDetection")), utf8("Lancer la détection"));
 
     // Detection: a device the services know, not registered yet.
     QVERIFY(harness.detect());

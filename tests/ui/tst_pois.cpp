@@ -7,7 +7,7 @@
 #include "device/devicezu.h"
 #include "server/adminserver.h"
 #include "ui/devicemanager.h"
-#include "ui/messagesmanager.h"
+#include "app/messagesmanager.h"
 #include "utf8text.h"
 
 #include <QAbstractButton>

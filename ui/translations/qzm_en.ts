@@ -646,10 +646,6 @@ Are you sure you want to clear the POI of your device</translation>
         <translation>Your referral has been registered, click the Continue button</translation>
     </message>
     <message>
-        <source>Start detection</source>
-        <translation>Start detection</translation>
-    </message>
-    <message>
         <source>Mise à jour du programme en cours
 </source>
         <translation>Software update in progress
