@@ -220,7 +220,6 @@ void TestDetection::unidentifiedDevice()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
     QCOMPARE(appContext().workflow->phase, phase);
     QCOMPARE(appContext().workflow->step, step);
@@ -346,7 +345,6 @@ void TestDetection::statusTable()
     QVERIFY(harness.start());
     QVERIFY(harness.detect());
 
-    DeviceManager *window = harness.window();
     WindowDriver &driver = harness.driver();
     QCOMPARE(appContext().workflow->phase, phase);
     QCOMPARE(appContext().workflow->step, step);

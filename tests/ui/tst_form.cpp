@@ -45,7 +45,6 @@ private slots:
     void labelBehaviour();
 
     void fieldSettings();
-    void namingPage();
 
     void richTexts_data();
     void richTexts();
@@ -133,13 +132,11 @@ void tst_Form::pages()
 {
     // The window shows a page by its object; a page missing from the wizard is never shown.
     // Which page shows first is the window's choice (tst_window::initialState).
-    for (const char *name : {"page_device", "page_nom", "page_detection", "page_enregistrement", "page_texte",
-                             "page_certificate"}) {
+    for (const char *name : {"page_device", "page_detection", "page_enregistrement", "page_texte", "page_certificate"}) {
         auto *page = m_window.findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(page, name);
         QVERIFY2(m_ui.pageWizard->indexOf(page) >= 0, name);
     }
-    QVERIFY(m_ui.widgetxx->findChildren<QWidget *>().isEmpty());
 }
 
 void tst_Form::controls_data()
@@ -321,17 +318,6 @@ void tst_Form::fieldSettings()
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         QCOMPARE(palette.color(group, QPalette::WindowText), orange);
         QCOMPARE(palette.color(group, QPalette::Text), orange);
-    }
-}
-
-void tst_Form::namingPage()
-{
-    const QStringList edits {QStringLiteral("vNom"), QStringLiteral("vNom_2"), QStringLiteral("vNom_3"),
-                             QStringLiteral("vNom_4"), QStringLiteral("vNom_5")};
-    for (const QString &name : edits) {
-        const auto *edit = m_window.findChild<QLineEdit *>(name);
-        QVERIFY2(edit, qPrintable(name));
-        QCOMPARE(edit->parentWidget(), m_ui.page_nom);
     }
 }
 

@@ -134,30 +134,6 @@ Do you really want to quit?</translation>
         <translation>Maps:</translation>
     </message>
     <message>
-        <source>Nommez votre appareil</source>
-        <translation>Name your device</translation>
-    </message>
-    <message>
-        <source>Nom</source>
-        <translation>Last name</translation>
-    </message>
-    <message>
-        <source>Prénom</source>
-        <translation>First name</translation>
-    </message>
-    <message>
-        <source>Nom de l&apos;appareil</source>
-        <translation>Device name</translation>
-    </message>
-    <message>
-        <source>Véhicule</source>
-        <translation>Vehicle</translation>
-    </message>
-    <message>
-        <source>Immatriculation</source>
-        <translation>Registration number</translation>
-    </message>
-    <message>
         <source>Détection de votre Quorvel Tessalis</source>
         <translation>Detecting your Quorvel Tessalis</translation>
     </message>
