@@ -114,6 +114,9 @@ void TestStartup::proxyChoice_data()
                                           << http << QStringLiteral("opt.example") << 81;
     QTest::newRow("no port uses 8080") << QStringLiteral("http://opt.example") << QByteArray() << http
                                        << QStringLiteral("opt.example") << 8080;
+    // Not a URL with a host: the scheme is needed.
+    QTest::newRow("host:port ignored") << QStringLiteral("proxy.example:3128") << QByteArray() << none << QString() << 0;
+    QTest::newRow("address:port ignored") << QStringLiteral("127.0.0.1:3128") << QByteArray() << none << QString() << 0;
     QTest::newRow("invalid url ignored") << QStringLiteral("http://exa mple:x") << QByteArray() << none << QString() << 0;
 }
 

@@ -8,6 +8,7 @@
 
 ManagerProcess::ManagerProcess()
     : m_home(std::make_unique<QTemporaryDir>())
+    , m_program(QStringLiteral(QZM_BIN_DIR "/QuorvelZuManager"))
 {
     QDir().mkpath(dataDir());
 }
@@ -64,20 +65,44 @@ bool ManagerProcess::start(const QStringList &arguments)
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
     environment.remove(QStringLiteral("HTTP_PROXY"));
     environment.remove(QStringLiteral("http_proxy"));
+    for (const auto &variable : m_variables) {
+        if (variable.second.isNull())
+            environment.remove(variable.first);
+        else
+            environment.insert(variable.first, variable.second);
+    }
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     // To a file: the debug lines are many and nobody may have to read a pipe while waiting.
     m_process.setStandardErrorFile(home() + QStringLiteral("/errors.txt"));
-    QString program = QStringLiteral(QZM_BIN_DIR "/QuorvelZuManager");
-    if (m_french) {
-        const QString alone = makeFolder(QStringLiteral("bin")) + QStringLiteral("/QuorvelZuManager");
+    QString program = m_program;
+    if (m_ownFolder) {
+        const QString folder = makeFolder(QStringLiteral("bin"));
+        const QString alone = folder + QStringLiteral("/QuorvelZuManager");
         if (!QFile::exists(alone) && !QFile::copy(program, alone))
+            return false;
+        const QString catalogue = folder + QStringLiteral("/qzm_en.qm");
+        if (m_withCatalogue && !QFile::exists(catalogue)
+            && !QFile::copy(QStringLiteral(QZM_BIN_DIR "/qzm_en.qm"), catalogue))
             return false;
         program = alone;
     }
     m_process.start(program, arguments);
     return m_process.waitForStarted(10000);
+}
+
+void ManagerProcess::runFromOwnFolder(bool withCatalogue)
+{
+    m_ownFolder = true;
+    m_withCatalogue = withCatalogue;
+}
+
+void ManagerProcess::setLanguage(const QString &locale)
+{
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        setVariable(QLatin1String(name), QString());
+    setVariable(QStringLiteral("LANG"), locale);
 }
 
 bool ManagerProcess::isRunning() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -30,7 +32,20 @@ public:
 
     // The program run from a folder of its own without the English catalogue, as by a French
     // owner who did not install it: the window and the messages are in French.
-    void runInFrench() { m_french = true; }
+    void runInFrench() { runFromOwnFolder(false); }
+    // The program copied into a folder of its own ("bin" below the home), with the English
+    // catalogue "qzm_en.qm" copied beside it or not.
+    void runFromOwnFolder(bool withCatalogue);
+    // Another build of the program (an installed one), run instead of the one of this build.
+    void setProgram(const QString &path) { m_program = path; }
+    // A variable of the program's environment (HTTP_PROXY, LANG...), set after the defaults;
+    // a null value removes it.
+    void setVariable(const QString &name, const QString &value) { m_variables.append({name, value}); }
+    // The owner's language: LANG set to locale (such as "en_US.UTF-8"), the variables that
+    // would take precedence over it (LANGUAGE, LC_ALL, LC_MESSAGES) removed.
+    void setLanguage(const QString &locale);
+    // The folder the program is started in (by default the test's own).
+    void setWorkingDirectory(const QString &path) { m_process.setWorkingDirectory(path); }
     bool start(const QStringList &arguments = QStringList());
     bool isRunning() const;
     // A memory figure of the running program in bytes, as the system counts it: "VmRSS" for
@@ -54,5 +69,8 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     QProcess m_process;
-    bool m_french = false;
+    QString m_program;
+    QList<QPair<QString, QString>> m_variables;
+    bool m_ownFolder = false;
+    bool m_withCatalogue = false;
 };
