@@ -8,10 +8,8 @@
 #include "app/messagesmanager.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
-#include "windowdriver.h"
+#include "workflowrecorder.h"
 
-#include <QComboBox>
 #include <QLoggingCategory>
 #include <QtTest>
 
@@ -24,7 +22,7 @@ const QString connectionText = QStringLiteral(
     "Si besoin, désactivez votre antivirus \n et votre pare-feu (firewall)");
 
 // What a failed exchange must leave behind: 6/7, the text in kind 3, nothing in flight.
-void checkFailure(const QString &text)
+void checkFailure(const WorkflowRecorder &shown, const QString &text)
 {
     const AppContext &context = appContext();
     QCOMPARE(context.adminServer->soaprequests, 0);
@@ -32,7 +30,7 @@ void checkFailure(const QString &text)
     QCOMPARE(appContext().workflow->phase, 6);
     QCOMPARE(appContext().workflow->step, 7);
     QCOMPARE(context.messages->kind, 3);
-    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), text + QStringLiteral("\n"));
+    QCOMPARE(shown.message, text + QStringLiteral("\n"));
 }
 
 } // namespace
@@ -77,21 +75,21 @@ void TestAdminServerFaults::transportFaultsEndAt6_7()
     QVERIFY(fixture.started);
     AppContext &context = appContext();
     context.device->status = QStringLiteral("r");
-    auto *combo = WindowDriver(context.window).control<QComboBox>(QStringLiteral("combo_country"));
+    const QList<QList<Country>> &offered = fixture.shown->countryLists;
 
     // A good answer first: a fault must not replace it.
     context.adminServer->getCountries(0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
-    QCOMPARE(combo->count(), 4);
-    combo->clear();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().size(), 4);
 
     QVERIFY(fixture.sim.addFault(QStringLiteral("GetCountries:") + fault));
     context.adminServer->getCountries(0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
-    checkFailure(text);
+    checkFailure(*fixture.shown, text);
     QCOMPARE(context.device->status, connection ? QStringLiteral("!") : QStringLiteral("r"));
-    QCOMPARE(combo->count(), 0);
+    QCOMPARE(offered.size(), 1);
     QCOMPARE(context.adminServer->responseDocument.elementsByTagName(QStringLiteral("countries")).size(), 1);
     QCOMPARE(soapRecords(fixture.sim).size(), 2);
 }
@@ -107,7 +105,7 @@ void TestAdminServerFaults::faultInTheRegistrationSequence()
 
     QVERIFY(runMovementStep());
 
-    checkFailure(connectionText);
+    checkFailure(*fixture.shown, connectionText);
     // A fault is no "128": the movement is not sent again.
     QCOMPARE(soapRecords(fixture.sim, QStringLiteral("roqMovement")).size(), 1);
 }
@@ -129,8 +127,9 @@ void TestAdminServerFaults::answerSizeLimit()
 
     RecordingHttpServer server;
     QVERIFY(server.start());
-    TestEnvironment env(TestEnvironment::WithWindow,
+    TestEnvironment env(TestEnvironment::CoreOnly,
         TestEnvironment::servicesIni(server.port(), QStringLiteral("max_answer_bytes=1000\n")));
+    WorkflowRecorder shown;
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);
     context.device->status = QStringLiteral("k");
@@ -145,7 +144,7 @@ void TestAdminServerFaults::answerSizeLimit()
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
     if (refused) {
-        checkFailure(connectionText);
+        checkFailure(shown, connectionText);
         QCOMPARE(context.device->status, QStringLiteral("!"));
     } else {
         QVERIFY(!context.adminServer->lastResponseFailed);
@@ -177,7 +176,8 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
 
     RecordingHttpServer server;
     QVERIFY(server.start());
-    TestEnvironment env(TestEnvironment::WithWindow, TestEnvironment::servicesIni(server.port()));
+    TestEnvironment env(TestEnvironment::CoreOnly, TestEnvironment::servicesIni(server.port()));
+    WorkflowRecorder shown;
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);
     context.device->deviceName = QStringLiteral("kept");
@@ -189,7 +189,7 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
-    checkFailure(connectionText);
+    checkFailure(shown, connectionText);
     QCOMPARE(context.device->status, QStringLiteral("!"));
     QCOMPARE(context.device->deviceName, QStringLiteral("kept"));
 }
