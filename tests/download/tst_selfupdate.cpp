@@ -8,7 +8,6 @@
 #include "download/resource.h"
 #include "logcapture.h"
 #include "testenvironment.h"
-#include "ui/devicemanager.h"
 
 #include <QDir>
 #include <QSettings>
@@ -61,7 +60,7 @@ private:
 
 void TestSelfUpdate::init()
 {
-    m_environment = std::make_unique<TestEnvironment>();
+    m_environment = std::make_unique<TestEnvironment>(TestEnvironment::CoreOnly);
     m_appDir = m_environment->makeFolder(QStringLiteral("Quorvel Zu Manager"));
 }
 

@@ -4,11 +4,11 @@
 #include "app/appcontext.h"
 #include "device/devicezu.h"
 #include "download/resource.h"
+#include "download/updatedecision.h"
 #include "fixturevolume.h"
 #include "server/adminserver.h"
 #include "testenvironment.h"
-#include "ui/devicemanager.h"
-#include "windowdriver.h"
+#include "workflowrecorder.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -22,6 +22,8 @@ class TestUpdateDecision : public QObject
     Q_OBJECT
 
 private slots:
+    void decideUpdate_data();
+    void decideUpdate();
     void decision_data();
     void decision();
     void fileNames_data();
@@ -105,11 +107,129 @@ public:
         return name == QLatin1String("program") ? fileName : QStringLiteral("maps/") + fileName;
     }
 
-    TestEnvironment environment;
+    TestEnvironment environment { TestEnvironment::CoreOnly };
     FixtureVolume volume;
 };
 
 } // namespace
+
+void TestUpdateDecision::decideUpdate_data()
+{
+    QTest::addColumn<bool>("isProgram");
+    QTest::addColumn<int>("installedBuild");
+    QTest::addColumn<int>("deviceProgramBuild");
+    QTest::addColumn<int>("offeredBuild");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("deviceFileSize");
+    QTest::addColumn<qint64>("downloadedBytes");
+    QTest::addColumn<bool>("downloadIntact");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("pendingUpdates");
+    QTest::addColumn<bool>("removeDeviceFile");
+    QTest::addColumn<bool>("removeDownload");
+
+    const qint64 size = 1000;
+    const qint64 absent = -1;
+    // Builds: the device's program build for both resources; a map's own build is its file's.
+    QTest::newRow("device 1258 takes the package")
+        << true << 1258 << 1258 << 1258 << size << absent << absent << false << int(UpdateMandatory) << 1 << false << false;
+    QTest::newRow("device 1259 decides by builds")
+        << true << 1259 << 1259 << 1259 << size << absent << absent << false << int(UpToDate) << 0 << false << false;
+    QTest::newRow("device 191892 takes the package")
+        << true << 191892 << 191892 << 230100 << size << absent << absent << false << int(UpdateMandatory) << 1 << false
+        << false;
+    QTest::newRow("device 191892, package whole on the device")
+        << true << 191892 << 191892 << 230100 << size << size << absent << false << int(OnDevice) << 0 << false << false;
+    QTest::newRow("old device's map decides by builds")
+        << false << 1300 << 1258 << 1300 << size << absent << absent << false << int(UpToDate) << 0 << false << false;
+    QTest::newRow("unknown installed build")
+        << true << -1 << 230020 << 230100 << size << absent << absent << false << int(UpdateMandatory) << 1 << false
+        << false;
+    QTest::newRow("installed build 0 is unknown")
+        << false << 0 << 230020 << 1300 << size << absent << absent << false << int(UpdateMandatory) << 1 << false << false;
+    QTest::newRow("same build")
+        << true << 230100 << 230100 << 230100 << size << absent << absent << false << int(UpToDate) << 0 << false << false;
+    QTest::newRow("older program offered")
+        << true << 230100 << 230100 << 230020 << size << absent << absent << false << int(UpToDate) << 0 << false << false;
+    QTest::newRow("newer program offered")
+        << true << 230020 << 230020 << 230100 << size << absent << absent << false << int(UpdateAvailable) << 0 << false
+        << false;
+    QTest::newRow("other map offered, even older")
+        << false << 1300 << 230020 << 1200 << size << absent << absent << false << int(UpdateAvailable) << 0 << false
+        << false;
+    QTest::newRow("map waits for program 1259")
+        << false << 1200 << 1259 << 1300 << size << absent << absent << false << int(WaitingForProgram) << 0 << false
+        << false;
+    // The package's file on the device.
+    QTest::newRow("newer program whole on the device")
+        << true << 230020 << 230020 << 230100 << size << size << absent << false << int(OnDevice) << 1 << false << false;
+    QTest::newRow("newer map whole on the device")
+        << false << 1200 << 230020 << 1300 << size << size << absent << false << int(UpdateAvailable) << 0 << false
+        << false;
+    QTest::newRow("device file one byte short, no download")
+        << true << 230020 << 230020 << 230100 << size << size - 1 << absent << false << int(UpdateMandatory) << 1 << false
+        << false;
+    QTest::newRow("device file one byte short, whole download")
+        << true << 230020 << 230020 << 230100 << size << size - 1 << size << true << int(CopyIncomplete) << 1 << false
+        << false;
+    QTest::newRow("device file one byte short, partial download")
+        << false << 1200 << 230020 << 1300 << size << size - 1 << size / 2 << false << int(DownloadIncomplete) << 1
+        << false << false;
+    QTest::newRow("device file one byte long is removed")
+        << true << 230020 << 230020 << 230100 << size << size + 1 << absent << false << int(UpdateMandatory) << 1 << true
+        << false;
+    QTest::newRow("device file of a same build, larger")
+        << true << 230100 << 230100 << 230100 << size << size + 1 << size << true << int(CopyIncomplete) << 1 << true
+        << false;
+    QTest::newRow("size 0 removes no device file")
+        << true << 230020 << 230020 << 230100 << qint64(0) << size << absent << false << int(UpdateMandatory) << 1
+        << false << false;
+    // The download on the computer, the package not on the device.
+    QTest::newRow("whole download intact, mandatory: copy pending")
+        << true << -1 << 230020 << 230100 << size << absent << size << true << int(CopyPending) << 2 << false << false;
+    QTest::newRow("whole download intact, available: stays available")
+        << true << 230020 << 230020 << 230100 << size << absent << size << true << int(UpdateAvailable) << 0 << false
+        << false;
+    QTest::newRow("whole download corrupt is fetched again")
+        << true << -1 << 230020 << 230100 << size << absent << size << false << int(UpdateMandatory) << 1 << false << true;
+    QTest::newRow("partial download")
+        << false << 1200 << 230020 << 1300 << size << absent << size - 1 << false << int(DownloadIncomplete) << 1 << false
+        << false;
+    QTest::newRow("download of an up-to-date resource is left alone")
+        << true << 230100 << 230100 << 230100 << size << absent << size << false << int(UpToDate) << 0 << false << false;
+}
+
+void TestUpdateDecision::decideUpdate()
+{
+    QFETCH(bool, isProgram);
+    QFETCH(int, installedBuild);
+    QFETCH(int, deviceProgramBuild);
+    QFETCH(int, offeredBuild);
+    QFETCH(qint64, size);
+    QFETCH(qint64, deviceFileSize);
+    QFETCH(qint64, downloadedBytes);
+    QFETCH(bool, downloadIntact);
+    QFETCH(int, state);
+    QFETCH(int, pendingUpdates);
+    QFETCH(bool, removeDeviceFile);
+    QFETCH(bool, removeDownload);
+
+    UpdateFacts facts;
+    facts.isProgram = isProgram;
+    facts.installedBuild = installedBuild;
+    facts.deviceProgramBuild = deviceProgramBuild;
+    facts.offeredBuild = offeredBuild;
+    facts.size = size;
+    facts.deviceFileSize = deviceFileSize;
+    facts.downloadedBytes = downloadedBytes;
+    facts.downloadIntact = downloadIntact;
+
+    const UpdateDecision decision = ::decideUpdate(facts);
+    QCOMPARE(decision.state, state);
+    QCOMPARE(decision.pendingUpdates, pendingUpdates);
+    QCOMPARE(decision.removeDeviceFile, removeDeviceFile);
+    QCOMPARE(decision.removeDownload, removeDownload);
+}
 
 void TestUpdateDecision::decision_data()
 {
@@ -320,6 +440,7 @@ void TestUpdateDecision::sizeOfNoBytes()
     QFETCH(qint64, size);
 
     DecisionFixture fixture;
+    WorkflowRecorder shown;
     AppContext &context = appContext();
     context.device->build = 230020;
     const bool isProgram = resource == QLatin1String("program");
@@ -338,11 +459,9 @@ void TestUpdateDecision::sizeOfNoBytes()
     QCOMPARE(fixture.volume.readFile(onDevice), packageBytes());
     QVERIFY(QFile::exists(fixture.downloadPath(fileName)));
     // Without a size the whole files cannot be told from partial ones: the work is taken up
-    // again, and the owner is told so.
+    // again (the owner's text for that state: tst_updatedecisiontexts).
     QCOMPARE(offered->updateState, int(DownloadIncomplete));
-    WindowDriver driver(context.window);
-    QCOMPARE(driver.versionText(resource),
-             QStringLiteral("La mise à jour précédente s'est mal terminée:\nReprise du traitement"));
+    QCOMPARE(shown.statusChanges, QStringList(resource));
 }
 
 void TestUpdateDecision::withoutVolume()
@@ -358,7 +477,9 @@ void TestUpdateDecision::withoutVolume()
     TestEnvironment::writeSizedFile(fixture.downloadPath(QStringLiteral("FR-1300-x.stm")), packageSize);
     const QMap<QString, qint64> before = snapshot(fixture.environment.home());
 
-    context.window->checkResources();
+    // What the detection's checks step decides, for both resources.
+    context.device->refreshDeviceResources(QStringLiteral("program"), -1);
+    context.device->refreshDeviceResources(QStringLiteral("geo_map"), -1);
 
     for (const Resource *resource : { context.programResource, context.geoMapResource }) {
         QCOMPARE(resource->updateState, int(UpToDate));

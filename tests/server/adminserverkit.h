@@ -1,13 +1,14 @@
 #pragma once
 
 // Shared by the AdminServer tests: the services' paths, canned answers for a
-// RecordingHttpServer, and holding the engine still. Header-only.
+// RecordingHttpServer, holding the engine still and playing the movement step. Header-only.
 
+#include "app/account.h"
 #include "app/appcontext.h"
+#include "app/workflow.h"
 #include "recordinghttpserver.h"
 #include "server/adminserver.h"
 #include "testenvironment.h"
-#include "ui/devicemanager.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,14 +58,22 @@ inline void releaseEngine()
     appContext().workflow->pendingRequest = 0;
 }
 
-// Runs the movement step 4/710; true once its answers are handled and the engine is back
-// at the resting phase 6.
+// Plays the movement step 4/710 without the window: sends the movement for the sponsor's
+// role and moves on to 4/720, again each time an answer puts the workflow back at 4/710.
+// True once every answer is handled; the position the last answer set stays for the test.
 inline bool runMovementStep()
 {
     const AppContext &context = appContext();
-    appContext().workflow->moveTo(4, 710);
-    context.window->runEngine();
-    return QTest::qWaitFor([&] { return context.adminServer->soaprequests == 0 && appContext().workflow->phase == 6; }, 5000);
+    Workflow *workflow = context.workflow;
+    workflow->moveTo(4, 710);
+    while (workflow->phase == 4 && workflow->step == 710) {
+        context.adminServer->roqMovement(context.account->sponsorRole == 19 ? QStringLiteral("roq_taxi")
+                                                                          : QStringLiteral("roq_par"));
+        workflow->moveTo(4, 720);
+        if (!QTest::qWaitFor([&] { return context.adminServer->soaprequests == 0; }, 5000))
+            return false;
+    }
+    return true;
 }
 
 } // namespace AdminKit

@@ -10,6 +10,7 @@
 #include "simscenario.h"
 #include "simserver.h"
 #include "testenvironment.h"
+#include "workflowrecorder.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +21,7 @@
 namespace AdminKit {
 
 // The simulated services with the default scenario, and the manager's objects pointed at
-// them, the window parked at a resting position.
+// them, the workflow parked at a resting position and what the owner is shown recorded.
 class SimFixture
 {
 public:
@@ -28,17 +29,15 @@ public:
     {
         started = sim.start(0);
         env = std::make_unique<TestEnvironment>(
-            TestEnvironment::WithWindow, TestEnvironment::servicesIni(sim.port(), extraIni));
-        DeviceManager *window = appContext().window;
+            TestEnvironment::CoreOnly, TestEnvironment::servicesIni(sim.port(), extraIni));
         appContext().workflow->moveTo(6, 9);
-        // A box would stop the test; the text is kept instead.
-        window->showInformation = [this](const QString &text) { informations << text; };
+        shown = std::make_unique<WorkflowRecorder>();
     }
 
     SimServer sim;
     bool started = false;
     std::unique_ptr<TestEnvironment> env;
-    QStringList informations;
+    std::unique_ptr<WorkflowRecorder> shown;
 };
 
 inline QList<SimRequestRecord> soapRecords(const SimServer &sim, const QString &method = QString())

@@ -11,11 +11,10 @@
 #include "download/resource.h"
 #include "server/adminserver.h"
 #include "testenvironment.h"
-#include "ui/devicemanager.h"
-#include "windowdriver.h"
+#include "workflowrecorder.h"
 
-#include <QComboBox>
 #include <QTemporaryDir>
+#include <memory>
 #include <QtTest>
 
 using namespace AdminKit;
@@ -44,14 +43,14 @@ private:
 
     RecordingHttpServer *m_server = nullptr;
     TestEnvironment *m_env = nullptr;
-    QStringList m_informations;
+    std::unique_ptr<WorkflowRecorder> m_shown;
 };
 
 void TestAdminServerAnswers::init()
 {
     m_server = new RecordingHttpServer;
     QVERIFY(m_server->start());
-    m_env = new TestEnvironment(TestEnvironment::WithWindow, TestEnvironment::servicesIni(m_server->port()));
+    m_env = new TestEnvironment(TestEnvironment::CoreOnly, TestEnvironment::servicesIni(m_server->port()));
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);
     holdEngine();
@@ -59,13 +58,13 @@ void TestAdminServerAnswers::init()
     context.device->status = QStringLiteral("k");
     context.device->build = -1;
     context.messages->kind = 0;
-    context.window->displayMessage(QStringLiteral("sentinel"));
-    m_informations.clear();
-    context.window->showInformation = [this](const QString &text) { m_informations << text; };
+    m_shown = std::make_unique<WorkflowRecorder>();
+    m_shown->message = QStringLiteral("sentinel");
 }
 
 void TestAdminServerAnswers::cleanup()
 {
+    m_shown.reset();
     delete m_env;
     m_env = nullptr;
     delete m_server;
@@ -220,18 +219,17 @@ void TestAdminServerAnswers::handlesServerErrorsAndDispatch()
     QFETCH(QString, status);
 
     AppContext &context = appContext();
-    WindowDriver driver(context.window);
-    const int countries = driver.control<QComboBox>(QStringLiteral("combo_country"))->count();
     exchange(answer);
 
     QCOMPARE(context.adminServer->lastResponseFailed, failed);
     QCOMPARE(appContext().workflow->phase, phase);
     QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(context.messages->kind, kind);
-    QCOMPARE(driver.text(QStringLiteral("l_messages")), message);
+    QCOMPARE(m_shown->message, message);
     QCOMPARE(context.messages->code, code);
     QCOMPARE(context.device->status, status);
-    QCOMPARE(driver.control<QComboBox>(QStringLiteral("combo_country"))->count(), countries);
+    // The country list is left as it was.
+    QVERIFY(m_shown->countryLists.isEmpty());
 }
 
 void TestAdminServerAnswers::sponsorCheckAnswers_data()
@@ -270,7 +268,6 @@ void TestAdminServerAnswers::sponsorCheckAnswers()
     QFETCH(int, modeAfter);
     QFETCH(QString, message);
 
-    AppContext &context = appContext();
     appContext().account->registrationMode = 2;
     appContext().account->sponsorRole = -1;
     exchange(answer);
@@ -279,7 +276,7 @@ void TestAdminServerAnswers::sponsorCheckAnswers()
     QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(appContext().account->sponsorRole, sponsorRole);
     QCOMPARE(appContext().account->registrationMode, modeAfter);
-    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")), message);
+    QCOMPARE(m_shown->message, message);
 }
 
 void TestAdminServerAnswers::resourceAnswerWithoutKnownName_data()
@@ -349,7 +346,7 @@ void TestAdminServerAnswers::poiDownloadReadsTheElements()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), content);
     QVERIFY(context.poisAdmin->pois.isEmpty());
-    QCOMPARE(m_informations, QStringList(QStringLiteral("Le fichier des POI (poi.vq) a été correctement téléchargé")));
+    QCOMPARE(m_shown->informations, QStringList(QStringLiteral("Le fichier des POI (poi.vq) a été correctement téléchargé")));
 }
 
 QTEST_MAIN(TestAdminServerAnswers)

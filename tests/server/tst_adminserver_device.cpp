@@ -7,11 +7,7 @@
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
-#include "app/messagesmanager.h"
-#include "windowdriver.h"
 
-#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -46,8 +42,8 @@ private slots:
     void movementOtherErrorStops();
     void requestsAroundTheExclusiveMovement_data();
     void requestsAroundTheExclusiveMovement();
-    void countriesFillTheList_data();
-    void countriesFillTheList();
+    void countriesAreOffered_data();
+    void countriesAreOffered();
 
 private:
     std::unique_ptr<SimFixture> m_fixture;
@@ -176,7 +172,7 @@ void TestAdminServerDevice::statusErrorResetsTheIdentity()
     QVERIFY(context.device->imei.isEmpty());
     QCOMPARE(context.device->deviceId, 0);
     QCOMPARE(context.device->status, QStringLiteral("-"));
-    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
+    QCOMPARE(m_fixture->shown->message,
              QStringLiteral("Erreur simulée\ncode E_44"));
     QCOMPARE(appContext().workflow->phase, 6);
     QCOMPARE(appContext().workflow->step, 9);
@@ -247,7 +243,7 @@ void TestAdminServerDevice::registrationFails()
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
     QCOMPARE(soapMethods(m_fixture->sim), QStringList(QStringLiteral("RegisterDevice")));
-    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
+    QCOMPARE(m_fixture->shown->message,
              QStringLiteral("Identifiant ou mot de passe incorrect\nVérifiez vos identifiants"));
     QCOMPARE(appContext().workflow->phase, 6);
     QCOMPARE(appContext().workflow->step, 9);
@@ -305,7 +301,6 @@ void TestAdminServerDevice::customerLookUp()
     QFETCH(QString, message);
 
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     if (emptyErrorElement) {
         QJsonObject scenario = QJsonDocument::fromJson(SimScenario::builtInDefaultJson()).object();
         scenario.insert(QStringLiteral("settings"), QJsonObject{ { QStringLiteral("empty_error_element"), true } });
@@ -321,7 +316,7 @@ void TestAdminServerDevice::customerLookUp()
         appContext().account->accountLogin = login;
     else
         context.device->sponsorId = login;
-    window->displayMessage(QStringLiteral("sentinel"));
+    m_fixture->shown->message = QStringLiteral("sentinel");
     holdEngine();
 
     context.adminServer->customerInfos();
@@ -336,13 +331,12 @@ void TestAdminServerDevice::customerLookUp()
     QCOMPARE(appContext().workflow->phase, phase);
     QCOMPARE(appContext().workflow->step, step);
     QCOMPARE(appContext().account->registrationMode, modeAfter);
-    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), message);
+    QCOMPARE(m_fixture->shown->message, message);
 }
 
 void TestAdminServerDevice::movementSentAgainOn128()
 {
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     context.device->imei = paulImei;
     context.device->sponsorId = QStringLiteral("parrain01");
     appContext().account->userId = 501;
@@ -360,20 +354,17 @@ void TestAdminServerDevice::movementSentAgainOn128()
         QCOMPARE(argumentOf(record, QStringLiteral("imei")), paulImei);
     }
     QCOMPARE(m_fixture->sim.movements().size(), 1);
-    // The success waits for the owner's click on "Continuer" before the account look-up.
-    const WindowDriver driver(window);
-    QCOMPARE(driver.text(QStringLiteral("l_messages")),
-             QStringLiteral("Votre parainage a bien été enregistré, cliquez sur le bouton Continuer"));
-    QVERIFY(driver.isShown(QStringLiteral("b_continuer")));
-    QVERIFY(driver.isEnabled(QStringLiteral("b_continuer")));
-    QVERIFY(!driver.isEnabled(QStringLiteral("b_quitter")));
+    // The success goes on to step 720 (which thanks the owner) and shows nothing itself; the
+    // account look-up waits for the owner's click.
+    QCOMPARE(appContext().workflow->phase, 4);
+    QCOMPARE(appContext().workflow->step, 720);
+    QVERIFY(m_fixture->shown->messages.isEmpty());
     QVERIFY(!soapMethods(m_fixture->sim).contains(QStringLiteral("customerInfos")));
 }
 
 void TestAdminServerDevice::movementResendsAreBounded()
 {
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     context.device->imei = paulImei;
     context.device->sponsorId = QStringLiteral("taxi-paris");
     appContext().account->userId = 501;
@@ -388,8 +379,9 @@ void TestAdminServerDevice::movementResendsAreBounded()
     QCOMPARE(argumentOf(sent.last(), QStringLiteral("code")), QStringLiteral("roq_taxi"));
     // The registration sequence stops there, with the services' message.
     QCOMPARE(soapMethods(m_fixture->sim), QStringList(4, QStringLiteral("roqMovement")));
-    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 128"));
-    QVERIFY(!WindowDriver(window).isEnabled(QStringLiteral("b_continuer")));
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
+    QCOMPARE(m_fixture->shown->message, QStringLiteral("Erreur simulée\ncode 128"));
 
     // A new attempt gets the whole allowance again.
     m_fixture->sim.clearLog();
@@ -400,7 +392,6 @@ void TestAdminServerDevice::movementResendsAreBounded()
 void TestAdminServerDevice::movementOtherErrorStops()
 {
     AppContext &context = appContext();
-    DeviceManager *window = context.window;
     context.device->sponsorId = QStringLiteral("parrain01");
     QVERIFY(m_fixture->sim.addFault(QStringLiteral("roqMovement:error=1280@1")));
 
@@ -408,8 +399,9 @@ void TestAdminServerDevice::movementOtherErrorStops()
 
     // The registration sequence stops there, with the services' message.
     QCOMPARE(soapMethods(m_fixture->sim), QStringList(QStringLiteral("roqMovement")));
-    QCOMPARE(WindowDriver(window).text(QStringLiteral("l_messages")), QStringLiteral("Erreur simulée\ncode 1280"));
-    QVERIFY(!WindowDriver(window).isEnabled(QStringLiteral("b_continuer")));
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 9);
+    QCOMPARE(m_fixture->shown->message, QStringLiteral("Erreur simulée\ncode 1280"));
 }
 
 void TestAdminServerDevice::requestsAroundTheExclusiveMovement_data()
@@ -465,7 +457,7 @@ void TestAdminServerDevice::requestsAroundTheExclusiveMovement()
     QVERIFY(!server->lastResponseFailed);
 }
 
-void TestAdminServerDevice::countriesFillTheList_data()
+void TestAdminServerDevice::countriesAreOffered_data()
 {
     using Countries = QList<QPair<int, QString>>;
     QTest::addColumn<Countries>("offered");
@@ -477,10 +469,10 @@ void TestAdminServerDevice::countriesFillTheList_data()
                                      << QStringList{ QStringLiteral("Allemagne"), QStringLiteral("France"),
                                                      QStringLiteral("Belgique") }
                                      << QList<int>{ 7, 1, 2 };
-    QTest::newRow("no element: France") << Countries() << QStringList{ QStringLiteral("France") } << QList<int>{ 1 };
+    QTest::newRow("no element") << Countries() << QStringList() << QList<int>();
 }
 
-void TestAdminServerDevice::countriesFillTheList()
+void TestAdminServerDevice::countriesAreOffered()
 {
     using Countries = QList<QPair<int, QString>>;
     QFETCH(Countries, offered);
@@ -489,22 +481,21 @@ void TestAdminServerDevice::countriesFillTheList()
 
     AppContext &context = appContext();
     m_fixture->sim.state().countries = offered;
-    auto *combo = WindowDriver(context.window).control<QComboBox>(QStringLiteral("combo_country"));
-    combo->addItem(QStringLiteral("stale"), 99);
 
     context.adminServer->getCountries(0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
     QCOMPARE(argumentOf(soapRecords(m_fixture->sim).first(), QStringLiteral("lang_id")), QStringLiteral("2"));
+    // The list is offered whole, once, in the services' order.
+    QCOMPARE(m_fixture->shown->countryLists.size(), 1);
     QStringList shownNames;
     QList<int> shownIds;
-    for (int index = 0; index < combo->count(); ++index) {
-        shownNames << combo->itemText(index);
-        shownIds << combo->itemData(index).toInt();
+    for (const Country &country : m_fixture->shown->countryLists.first()) {
+        shownNames << country.name;
+        shownIds << country.id;
     }
     QCOMPARE(shownNames, names);
     QCOMPARE(shownIds, ids);
-    QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(context.adminServer->countriesNode.nodeName(), QStringLiteral("countries"));
 }
 

@@ -7,10 +7,8 @@
 #include "app/appcontext.h"
 #include "device/devicezu.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
-#include "windowdriver.h"
+#include "workflowrecorder.h"
 
-#include <QComboBox>
 #include <QLoggingCategory>
 #include <QtTest>
 
@@ -22,31 +20,16 @@ const QString connectionText = QStringLiteral(
     "Problème de connexion au serveur ou dans le traitement de la requete.\nVérifiez la connexion au réseau.\n"
     "Si besoin, désactivez votre antivirus \n et votre pare-feu (firewall)");
 
-const char *const onwardButtons[] = {"b_autreAppareil", "b_continuer", "b_validerEnregistrement", "b_lancerDetection"};
-
-// Before the failing exchange: every way onward offered, quitting not.
-void offerEverythingButQuit()
-{
-    const WindowDriver driver(appContext().window);
-    for (const char *name : onwardButtons)
-        driver.button(QLatin1String(name))->setEnabled(true);
-    driver.button(QStringLiteral("b_quitter"))->setEnabled(false);
-}
-
-// What a failed exchange must leave behind: the text in light red, quitting as the only
-// way on, nothing in flight.
-void checkFailure(const QString &text)
+// What a failed exchange must leave behind: 6/7, the text in kind 3, nothing in flight.
+void checkFailure(const WorkflowRecorder &shown, const QString &text)
 {
     const AppContext &context = appContext();
     QCOMPARE(context.adminServer->soaprequests, 0);
     QVERIFY(context.adminServer->lastResponseFailed);
-    const WindowDriver driver(context.window);
-    QLabel *line = driver.label(QStringLiteral("l_messages"));
-    QCOMPARE(line->text(), text + QStringLiteral("\n"));
-    QCOMPARE(line->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 50, 50));
-    QVERIFY(driver.isEnabled(QStringLiteral("b_quitter")));
-    for (const char *name : onwardButtons)
-        QVERIFY2(!driver.isEnabled(QLatin1String(name)), name);
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 7);
+    QCOMPARE(context.messages->kind, 3);
+    QCOMPARE(shown.message, text + QStringLiteral("\n"));
 }
 
 } // namespace
@@ -91,22 +74,21 @@ void TestAdminServerFaults::transportFaultsStopTheWorkflow()
     QVERIFY(fixture.started);
     AppContext &context = appContext();
     context.device->status = QStringLiteral("r");
-    auto *combo = WindowDriver(context.window).control<QComboBox>(QStringLiteral("combo_country"));
+    const QList<QList<Country>> &offered = fixture.shown->countryLists;
 
     // A good answer first: a fault must not replace it.
     context.adminServer->getCountries(0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
-    QCOMPARE(combo->count(), 4);
-    combo->clear();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().size(), 4);
 
     QVERIFY(fixture.sim.addFault(QStringLiteral("GetCountries:") + fault));
-    offerEverythingButQuit();
     context.adminServer->getCountries(0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
-    checkFailure(text);
+    checkFailure(*fixture.shown, text);
     QCOMPARE(context.device->status, connection ? QStringLiteral("!") : QStringLiteral("r"));
-    QCOMPARE(combo->count(), 0);
+    QCOMPARE(offered.size(), 1);
     QCOMPARE(context.adminServer->responseDocument.elementsByTagName(QStringLiteral("countries")).size(), 1);
     QCOMPARE(soapRecords(fixture.sim).size(), 2);
 }
@@ -119,11 +101,10 @@ void TestAdminServerFaults::faultInTheRegistrationSequence()
     context.device->imei = QStringLiteral("356938035643810");
     context.device->sponsorId = QStringLiteral("parrain01");
     QVERIFY(fixture.sim.addFault(QStringLiteral("roqMovement:http=502")));
-    offerEverythingButQuit();
 
     QVERIFY(runMovementStep());
 
-    checkFailure(connectionText);
+    checkFailure(*fixture.shown, connectionText);
     // A fault is no "128": the movement is not sent again.
     QCOMPARE(soapRecords(fixture.sim, QStringLiteral("roqMovement")).size(), 1);
 }
@@ -145,8 +126,9 @@ void TestAdminServerFaults::answerSizeLimit()
 
     RecordingHttpServer server;
     QVERIFY(server.start());
-    TestEnvironment env(TestEnvironment::WithWindow,
+    TestEnvironment env(TestEnvironment::CoreOnly,
         TestEnvironment::servicesIni(server.port(), QStringLiteral("max_answer_bytes=1000\n")));
+    WorkflowRecorder shown;
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);
     context.device->status = QStringLiteral("k");
@@ -156,13 +138,12 @@ void TestAdminServerFaults::answerSizeLimit()
                                          + "</device_name>");
     QCOMPARE(body.size(), size);
     server.canned = httpAnswer(200, body);
-    offerEverythingButQuit();
 
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
     if (refused) {
-        checkFailure(connectionText);
+        checkFailure(shown, connectionText);
         QCOMPARE(context.device->status, QStringLiteral("!"));
     } else {
         QVERIFY(!context.adminServer->lastResponseFailed);
@@ -194,7 +175,8 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
 
     RecordingHttpServer server;
     QVERIFY(server.start());
-    TestEnvironment env(TestEnvironment::WithWindow, TestEnvironment::servicesIni(server.port()));
+    TestEnvironment env(TestEnvironment::CoreOnly, TestEnvironment::servicesIni(server.port()));
+    WorkflowRecorder shown;
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);
     context.device->deviceName = QStringLiteral("kept");
@@ -202,12 +184,11 @@ void TestAdminServerFaults::declarationsAndEntitiesRefused()
         + answerEnvelope("getDeviceStatusAndType", "<status>" + status + "</status><device_name>" + status
                                                        + "</device_name>");
     server.canned = httpAnswer(200, body);
-    offerEverythingButQuit();
 
     context.adminServer->getDeviceStatusAndType(QStringLiteral("1"), QStringLiteral("2"), 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
-    checkFailure(connectionText);
+    checkFailure(shown, connectionText);
     QCOMPARE(context.device->status, QStringLiteral("!"));
     QCOMPARE(context.device->deviceName, QStringLiteral("kept"));
 }

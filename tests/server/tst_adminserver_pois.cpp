@@ -10,8 +10,6 @@
 #include "device/poisadmin.h"
 #include "fixturevolume.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
-#include "windowdriver.h"
 
 #include <QtTest>
 
@@ -225,7 +223,7 @@ void TestAdminServerPois::downloadRewritesThePoiFile()
     QCOMPARE(m_volume->readFile(QStringLiteral("poi.vq")), content);
     QCOMPARE(m_volume->readFile(QStringLiteral("poi.bkp")), previousContent);
     QVERIFY(context.poisAdmin->pois.isEmpty());
-    QCOMPARE(m_fixture->informations, QStringList(downloaded));
+    QCOMPARE(m_fixture->shown->informations, QStringList(downloaded));
     QVERIFY(!context.adminServer->lastResponseFailed);
 }
 
@@ -238,7 +236,7 @@ void TestAdminServerPois::downloadWithoutPreviousFile()
 
     QVERIFY(m_volume->readFile(QStringLiteral("poi.vq")).startsWith("TYPE=POI;FIX_SEC=1331200000;"));
     QVERIFY(!m_volume->exists(QStringLiteral("poi.bkp")));
-    QCOMPARE(m_fixture->informations, QStringList(downloaded));
+    QCOMPARE(m_fixture->shown->informations, QStringList(downloaded));
 }
 
 void TestAdminServerPois::failedBackupKeepsPoiFile()
@@ -257,7 +255,7 @@ void TestAdminServerPois::failedBackupKeepsPoiFile()
                             "Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre application"));
     QCOMPARE(context.messages->kind, 2);
     QCOMPARE(m_volume->readFile(QStringLiteral("poi.vq")), previousContent);
-    QVERIFY(m_fixture->informations.isEmpty());
+    QVERIFY(m_fixture->shown->informations.isEmpty());
 }
 
 void TestAdminServerPois::unwritablePoiFileIsReported()
@@ -270,9 +268,9 @@ void TestAdminServerPois::unwritablePoiFileIsReported()
     context.adminServer->getPois(QStringLiteral("d"));
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
-    QVERIFY(m_fixture->informations.isEmpty());
+    QVERIFY(m_fixture->shown->informations.isEmpty());
     QCOMPARE(context.messages->kind, 2);
-    QCOMPARE(WindowDriver(context.window).text(QStringLiteral("l_messages")),
+    QCOMPARE(m_fixture->shown->message,
              QStringLiteral("Impossible d'effacer le fichier des points d'intéret  poi.vq avant téléchargement. \n"
                             "Vérifiez que le fichier n'est pas protégé en écriture ni ouvert par une autre "
                             "application\n"));

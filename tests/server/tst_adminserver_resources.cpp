@@ -6,9 +6,6 @@
 #include "device/devicezu.h"
 #include "download/resource.h"
 #include "server/adminserver.h"
-#include "ui/devicemanager.h"
-#include "app/messagesmanager.h"
-#include "windowdriver.h"
 
 #include <QFile>
 #include <QtTest>
@@ -156,28 +153,29 @@ void TestAdminServerResources::managerNotice()
     QFETCH(bool, notice);
 
     AppContext &context = appContext();
-    WindowDriver driver(context.window);
+    WorkflowRecorder &shown = *m_fixture->shown;
     // This manager is build 96.
     setOfferedBuild(m_fixture->sim, QStringLiteral("qzm"), offeredBuild);
-    context.window->displayMessage(QStringLiteral("sentinel"));
+    shown.message = QStringLiteral("sentinel");
 
     context.adminServer->getResourceDetail(name, 0, type);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
 
     QCOMPARE(context.managerResource->build_number, offeredBuild);
-    QLabel *line = driver.label(QStringLiteral("l_messages"));
     if (!notice) {
-        QCOMPARE(line->text(), QStringLiteral("sentinel"));
-        QVERIFY(!driver.isShown(QStringLiteral("b_nouvelleVersion")));
+        QCOMPARE(shown.message, QStringLiteral("sentinel"));
+        QCOMPARE(appContext().workflow->phase, 6);
+        QCOMPARE(appContext().workflow->step, 9);
         return;
     }
-    QCOMPARE(line->text(), QStringLiteral("Cette version d'QuorvelZuManager n'est pas à jour.\n"
+    QCOMPARE(shown.message, QStringLiteral("Cette version d'QuorvelZuManager n'est pas à jour.\n"
                                           "Veuillez la mettre à jour à l'aide du bouton \"Télécharger la dernière "
                                           "version\""));
-    QVERIFY(line->font().bold());
-    QVERIFY(line->alignment() & Qt::AlignHCenter);
-    // The newest manager is offered.
-    QVERIFY(driver.isEnabled(QStringLiteral("b_nouvelleVersion")));
+    QVERIFY(shown.messageBold);
+    QVERIFY(!shown.messageLeftAligned);
+    // Step 10 offers the newest manager.
+    QCOMPARE(appContext().workflow->phase, 6);
+    QCOMPARE(appContext().workflow->step, 10);
 }
 
 void TestAdminServerResources::certificateAnswer_data()
@@ -228,7 +226,7 @@ void TestAdminServerResources::certificateAnswer()
     device->certificateState = -7;
     context.programResource->build_number = offeredBuild;
     context.programResource->installedBuild = installedBuild;
-    context.window->displayMessage(QStringLiteral("sentinel"));
+    m_fixture->shown->message = QStringLiteral("sentinel");
 
     context.adminServer->getCertificate(1001, 15);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
@@ -239,12 +237,12 @@ void TestAdminServerResources::certificateAnswer()
     QCOMPARE(device->certificateFileName, fileName);
     QCOMPARE(device->certificateState, state);
     QCOMPARE(context.adminServer->lastResponseFailed, shown);
-    QLabel *line = WindowDriver(context.window).label(QStringLiteral("l_messages"));
+    const WorkflowRecorder &line = *m_fixture->shown;
     if (shown) {
-        QCOMPARE(line->text(), QStringLiteral("Certificat: erreur %1\nappareil %2").arg(error, known->imei));
-        QVERIFY(line->alignment() & Qt::AlignLeft);
+        QCOMPARE(line.message, QStringLiteral("Certificat: erreur %1\nappareil %2").arg(error, known->imei));
+        QVERIFY(line.messageLeftAligned);
     } else {
-        QCOMPARE(line->text(), QStringLiteral("sentinel"));
+        QCOMPARE(line.message, QStringLiteral("sentinel"));
     }
     QCOMPARE(QFile::exists(context.dataDir + QLatin1Char('/') + fileName), file);
     QCOMPARE(appContext().workflow->step, 9);

@@ -7,7 +7,6 @@
 #include "device/poisadmin.h"
 #include "server/adminserver.h"
 #include "testenvironment.h"
-#include "ui/devicemanager.h"
 
 #include <QtTest>
 
@@ -166,7 +165,7 @@ void TestAdminServerWire::init()
     m_server = new RecordingHttpServer;
     QVERIFY(m_server->start());
     m_server->canned = httpAnswer(200, answerEnvelope("none", QByteArray()));
-    m_env = new TestEnvironment(TestEnvironment::WithWindow,
+    m_env = new TestEnvironment(TestEnvironment::CoreOnly,
         TestEnvironment::servicesIni(m_server->port(), QStringLiteral("service_credential=cred&<test>\n")));
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);

@@ -33,6 +33,8 @@ private slots:
     void accountPageByRole();
     void portalLinks_data();
     void portalLinks();
+    void countriesFillTheList_data();
+    void countriesFillTheList();
 
 private:
     // The scenario's unregistered device detected and its registration page shown; the
@@ -375,6 +377,49 @@ void TestRegistration::portalLinks()
     for (const QUrl &url : std::as_const(opened))
         seen << url.toString();
     QCOMPARE(seen, pages);
+}
+
+void TestRegistration::countriesFillTheList_data()
+{
+    using Countries = QList<QPair<int, QString>>;
+    QTest::addColumn<Countries>("offered");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("services' order") << Countries{ { 7, QStringLiteral("Allemagne") }, { 1, QStringLiteral("France") },
+                                                   { 2, QStringLiteral("Belgique") } }
+                                     << QStringList{ QStringLiteral("Allemagne"), QStringLiteral("France"),
+                                                     QStringLiteral("Belgique") }
+                                     << QList<int>{ 7, 1, 2 };
+    QTest::newRow("no element: France") << Countries() << QStringList{ QStringLiteral("France") } << QList<int>{ 1 };
+}
+
+void TestRegistration::countriesFillTheList()
+{
+    using Countries = QList<QPair<int, QString>>;
+    QFETCH(Countries, offered);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, ids);
+
+    DetectionHarness harness;
+    QVERIFY(harness.start());
+    AppContext &context = appContext();
+    harness.sim().state().countries = offered;
+    auto *combo = harness.driver().control<QComboBox>(QStringLiteral("combo_country"));
+    combo->addItem(QStringLiteral("stale"), 99);
+
+    context.adminServer->getCountries(0);
+    QTRY_VERIFY(context.adminServer->soaprequests == 0);
+
+    QStringList shownNames;
+    QList<int> shownIds;
+    for (int index = 0; index < combo->count(); ++index) {
+        shownNames << combo->itemText(index);
+        shownIds << combo->itemData(index).toInt();
+    }
+    QCOMPARE(shownNames, names);
+    QCOMPARE(shownIds, ids);
+    QCOMPARE(combo->currentIndex(), 0);
 }
 
 int main(int argc, char **argv)

@@ -8,6 +8,8 @@
 #include "utf8text.h"
 #include "windowdriver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -21,6 +23,8 @@ private slots:
     void fullMapFileCountsAtTheNextRefresh();
     void mapTextInNormalWeight();
     void otherWordsChangeNothing();
+    void sizeOfNoBytesStillHasALine_data();
+    void sizeOfNoBytesStillHasALine();
 };
 
 namespace {
@@ -261,6 +265,48 @@ void TestUpdateDecisionTexts::otherWordsChangeNothing()
         context.window->refreshResourceStatus(word);
     QCOMPARE(driver.text(QStringLiteral("l_versionProgramme")), QStringLiteral("program text"));
     QCOMPARE(driver.text(QStringLiteral("l_versionMap")), QStringLiteral("map text"));
+}
+
+void TestUpdateDecisionTexts::sizeOfNoBytesStillHasALine_data()
+{
+    QTest::addColumn<QString>("typeWord");
+    QTest::addColumn<qint64>("size");
+
+    // 0 is also what a size beyond the answer's 32-bit reading gives (3 000 000 000 bytes).
+    QTest::newRow("program size 0") << QStringLiteral("program") << qint64(0);
+    QTest::newRow("program negative size") << QStringLiteral("program") << qint64(-1);
+    QTest::newRow("map size 0") << QStringLiteral("geo_map") << qint64(0);
+    QTest::newRow("map negative size") << QStringLiteral("geo_map") << qint64(-2147483647);
+}
+
+void TestUpdateDecisionTexts::sizeOfNoBytesStillHasALine()
+{
+    QFETCH(QString, typeWord);
+    QFETCH(qint64, size);
+
+    TestEnvironment environment;
+    AppContext &context = appContext();
+    WindowDriver driver(context.window);
+    const bool isProgram = typeWord == QLatin1String("program");
+    const QString volume = environment.makeFolder(QStringLiteral("volumes/VOLUME"));
+    context.device->volumeRoot = volume;
+    context.device->status = QStringLiteral("r");
+    context.device->build = 230020;
+    Resource *resource = isProgram ? context.programResource : context.geoMapResource;
+    resource->file_name = isProgram ? QStringLiteral("Cx_u_230100.tar") : QStringLiteral("FR-1300-x.stm");
+    resource->build_number = isProgram ? 230100 : 1300;
+    resource->release = QStringLiteral("offered");
+    resource->size = size;
+    // The package fully on the device and downloaded, as the services' size cannot tell.
+    const QString onDevice = isProgram ? resource->file_name : QStringLiteral("maps/") + resource->file_name;
+    QVERIFY(QDir(volume).mkpath(QFileInfo(volume + QLatin1Char('/') + onDevice).path()));
+    TestEnvironment::writeSizedFile(volume + QLatin1Char('/') + onDevice, packageSize);
+    TestEnvironment::writeSizedFile(environment.dataDir() + QLatin1Char('/') + resource->file_name, packageSize);
+
+    // The decision tells the window, which draws the line again.
+    context.device->refreshDeviceResources(typeWord, -1);
+
+    QVERIFY(!driver.versionText(typeWord).isEmpty());
 }
 
 QTEST_MAIN(TestUpdateDecisionTexts)
