@@ -380,7 +380,6 @@ void TestDownloadEngine::partNotWrittenIsTakenBack()
         QSKIP(qPrintable(disk.failure()));
     TestEnvironment environment(TestEnvironment::CoreOnly);
     WorkflowRecorder shown;
-    AppContext &context = appContext();
     RecordingHttpServer server;
     QVERIFY(server.start());
     const qint64 partSize = 1000000;
