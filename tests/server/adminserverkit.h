@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the AdminServer tests: the services' paths, canned answers for a
-// RecordingHttpServer, holding the engine still and playing the movement step. Header-only.
+// RecordingHttpServer and the movement step played without the window. Header-only.
 
 #include "app/account.h"
 #include "app/appcontext.h"
@@ -44,18 +44,6 @@ inline QByteArray httpAnswer(int status, const QByteArray &body)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// The engine takes no step while a download is counted: the position an answer sets
-// stays there for the test to read.
-inline void holdEngine()
-{
-    appContext().workflow->pendingRequest = 1;
-}
-
-inline void releaseEngine()
-{
-    appContext().workflow->pendingRequest = 0;
 }
 
 // Plays the movement step 4/710 without the window: sends the movement for the sponsor's

@@ -53,7 +53,6 @@ void TestAdminServerAnswers::init()
     m_env = new TestEnvironment(TestEnvironment::CoreOnly, TestEnvironment::servicesIni(m_server->port()));
     AppContext &context = appContext();
     appContext().workflow->moveTo(6, 9);
-    holdEngine();
     context.device->imei = QStringLiteral("356938035643809");
     context.device->status = QStringLiteral("k");
     context.device->build = -1;

@@ -121,7 +121,6 @@ void TestAdminServerDevice::statusAnswerFillsTheDevice()
     device->sdCardSlow = !sdCardSlow;
     appContext().account->userId = -1;
     appContext().account->accountRole = -1;
-    holdEngine();
 
     context.adminServer->getDeviceStatusAndType(device->imei, device->iccid, 0);
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
@@ -187,7 +186,6 @@ void TestAdminServerDevice::registrationSucceeds()
     context.device->status = QStringLiteral("a");
     appContext().account->userId = 0;
     appContext().workflow->moveTo(4, 700);
-    holdEngine();
 
     // What holds when the status request that follows the registration reaches the services.
     struct Seen
@@ -237,7 +235,6 @@ void TestAdminServerDevice::registrationFails()
     AppContext &context = appContext();
     context.device->imei = freeImei;
     appContext().workflow->moveTo(4, 700);
-    holdEngine();
     context.adminServer->registerDevice(QStringLiteral("paul.martin"), QStringLiteral("wrong"), 1002,
                                         QStringLiteral("05/14/2012"), QStringLiteral("Nantes"), 1, QString());
     QTRY_VERIFY(context.adminServer->soaprequests == 0);
@@ -317,7 +314,6 @@ void TestAdminServerDevice::customerLookUp()
     else
         context.device->sponsorId = login;
     m_fixture->shown->message = QStringLiteral("sentinel");
-    holdEngine();
 
     context.adminServer->customerInfos();
     QTRY_VERIFY(context.adminServer->soaprequests == 0);

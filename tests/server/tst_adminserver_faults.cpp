@@ -204,7 +204,6 @@ void TestAdminServerFaults::passwordsNeverLogged()
     context.device->imei = QStringLiteral("356938035643810");
     context.device->iccid = QStringLiteral("89331503190000123452");
     context.device->build = 191892;
-    holdEngine();
 
     LogCapture capture;
     // The registration, the status answer that follows (carrying the account's password),
