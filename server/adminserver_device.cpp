@@ -149,9 +149,7 @@ void AdminServer::parseCountries()
     QList<Country> countries;
     for (QDomElement element = countriesNode.firstChildElement(QStringLiteral("element")); !element.isNull();
          element = element.nextSiblingElement(QStringLiteral("element"))) {
-        bool ok = false;
-        const int id = element.firstChildElement(QStringLiteral("id")).firstChild().nodeValue().toInt(&ok);
-        countries.append({ element.firstChildElement(QStringLiteral("name")).firstChild().nodeValue(), ok ? id : 0 });
+        countries.append({ elementValue(element, QStringLiteral("name")), elementInt(element, QStringLiteral("id")) });
     }
     if (Workflow *workflow = appContext().workflow)
         emit workflow->countriesReceived(countries);

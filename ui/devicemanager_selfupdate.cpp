@@ -94,7 +94,7 @@ void DeviceManager::launchNewManager()
         return;
     }
     // The package's digest is read on another thread; the engine waits for it.
-    ++workflow.pendingRequest;
+    workflow.requestStarted();
     BackgroundWork *work = &m_fileWork;
     m_fileWork.start<bool>(
         this,
@@ -132,7 +132,7 @@ void DeviceManager::checkNewManager(const QString &path, bool intact)
         request.setTransferTimeout(settings->transferTimeoutMs);
     QNetworkReply *reply = m_signatureNetwork->get(request);
     m_signatureReply = reply;
-    ++workflow.pendingRequest;
+    workflow.requestStarted();
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxSignatureBytes)
             reply->abort();

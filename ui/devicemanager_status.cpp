@@ -272,7 +272,7 @@ bool DeviceManager::takeDigestsAside()
     }
     if (paths.isEmpty())
         return false;
-    ++workflow.pendingRequest;
+    workflow.requestStarted();
     BackgroundWork *work = &m_fileWork;
     m_fileWork.start<QList<Resource::Digest>>(
         this,

@@ -82,7 +82,7 @@ void DeviceManager::showTwoStepInstructions()
     ui->b_continuer->show();
     ui->b_continuer->setEnabled(true);
     // The engine waits for the owner's confirmation.
-    ++workflow.pendingRequest;
+    workflow.requestStarted();
     ++m_confirmationHolds;
     disconnectContinue();
     connect(ui->b_continuer, &QPushButton::clicked, this, &DeviceManager::terminate2StepsUpdate);
